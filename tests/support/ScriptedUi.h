@@ -1,0 +1,66 @@
+// A stand-in for the upgrader's windows in tests: modal windows answer from a
+// script, and every window shown, every title and every error is recorded as
+// one line ("open Wait|Connecting with KIV@10.1.0.13|100", "error|Upgrade
+// Failed: No Response From KIV", ...). Lines can also be appended to a file at
+// once, so that a test running the flow in a child process still sees them
+// after the child has ended itself.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UpgradeUi.h"
+
+class ScriptedUi : public UpgradeUi {
+ public:
+  // Answers, taken in order. An empty queue gives the default shown.
+  std::deque<int> warningAnswers;  // default 1
+  std::deque<int> confirmAnswers;  // default 1
+  // Each AddressDialog tries these texts in turn until one is accepted; an
+  // empty text, or running out, is Cancel. (local index -1: keep the current)
+  std::deque<std::string> addressEntries;
+  int localAddressIndex = 0;
+  // Each PasswordDialog takes one pair; none left means Cancel (User Abort).
+  std::deque<std::pair<std::string, std::string>> passwordEntries;
+
+  // Presses Cancel in a progress window when it opens for the n-th time
+  // (1-based), which ends the process through UserAbort().
+  void CancelProgressAt(Progress window, int occurrence);
+
+  // Appends every recorded line to this file as it happens.
+  void SetEventFile(const std::string& path);
+
+  std::vector<std::string> Events() const;
+  int CountEvents(const std::string& prefix) const;
+  int LastPosition(Progress window) const;
+  int Range(Progress window) const;
+  bool IsOpen(Progress window) const;
+
+  static const char* Name(Progress window);
+
+  int WarningDialog() override;
+  int AddressDialog() override;
+  int PasswordDialog() override;
+  int ConfirmDialog() override;
+  void SuccessDialog() override;
+  void ShowUpgradeError(const std::string& text) override;
+  void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
+  void SetProgressRange(Progress window, int rangeMax) override;
+  void SetProgressPosition(Progress window, int position) override;
+  void SetProgressTitle(Progress window, const std::string& title) override;
+  void CloseProgress(Progress window) override;
+
+ private:
+  void Record(const std::string& line);
+  int TakeAnswer(std::deque<int>& answers, int fallback);
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+  std::string eventFile_;
+  std::map<Progress, int> opened_, cancelAt_, position_, range_;
+  std::map<Progress, bool> open_;
+};

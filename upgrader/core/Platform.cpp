@@ -1,0 +1,89 @@
+#include "Platform.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+class RealClock final : public Clock {
+ public:
+  uint32_t NowMs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(ts.tv_sec * 1000ull + ts.tv_nsec / 1000000);
+  }
+  void SleepMs(uint32_t ms) override {
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+};
+
+RealClock realClock;
+std::atomic<Clock*> currentClock{&realClock};
+
+std::mutex hookMutex;
+std::function<void()> endHook;
+std::function<void(const std::string&)> traceSink;
+
+std::mutex randomMutex;
+uint32_t randomState = 1;
+
+}  // namespace
+
+Clock& GetClock() { return *currentClock.load(); }
+void SetClock(Clock* clock) { currentClock.store(clock ? clock : &realClock); }
+
+void SetEndProcessHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(hookMutex);
+  endHook = std::move(hook);
+}
+
+void EndProcess() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    hook = endHook;
+  }
+  if (hook) hook();
+  fflush(nullptr);
+  _exit(0);
+}
+
+void SetTraceSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard<std::mutex> lock(hookMutex);
+  traceSink = std::move(sink);
+}
+
+void Trace(const char* format, ...) {
+  std::function<void(const std::string&)> sink;
+  {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    sink = traceSink;
+  }
+  if (!sink) return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  sink(line);
+}
+
+// The classic 15-bit linear congruential generator (as rand() of the C
+// runtimes this program's numbers were designed around).
+void SeedRandom(uint32_t seed) {
+  std::lock_guard<std::mutex> lock(randomMutex);
+  randomState = seed;
+}
+
+int NextRandom() {
+  std::lock_guard<std::mutex> lock(randomMutex);
+  randomState = randomState * 214013u + 2531011u;
+  return static_cast<int>((randomState >> 16) & 0x7fff);
+}
