@@ -1,0 +1,706 @@
+#include "Varnel.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <unordered_map>
+
+namespace {
+
+const char* const UnitName = "Varnel";
+constexpr int UnknownDeviceTypeLine = 242;
+
+char UpCase(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = UpCase(c);
+    return result;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpCase(a[i]) != UpCase(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view NamePart(std::string_view line)
+{
+    const auto equals = line.find('=');
+    return equals == std::string_view::npos ? std::string_view() : line.substr(0, equals);
+}
+
+std::string_view ValuePart(std::string_view line)
+{
+    const auto equals = line.find('=');
+    return equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
+}
+
+[[noreturn]] void RaiseInvalidInteger(std::string_view text)
+{
+    throw VarnelError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+// A signed decimal integer that fits 32 bits; anything else fails.
+std::int32_t StrToInt(std::string_view text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        RaiseInvalidInteger(text);
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            RaiseInvalidInteger(text);
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL)
+            RaiseInvalidInteger(text);
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        RaiseInvalidInteger(text);
+    return static_cast<std::int32_t>(value);
+}
+
+std::string SystemReason(int error)
+{
+    return std::strerror(error);
+}
+
+[[noreturn]] void RaiseFileError(const char* action, const std::string& path, int error)
+{
+    throw VarnelError(std::string("Cannot ") + action + " file \"" + path + "\". " + SystemReason(error));
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseFileError("open", path, errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            RaiseFileError("open", path, error);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// Opens a new file beside path, so that the final rename stays within one
+// file system; the usual umask applies to it as to any created file.
+int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes bytes to path so that path holds either its old content or all of
+// the new one, never a part.
+void ReplaceFile(const std::string& path, std::string_view bytes)
+{
+    std::string temporaryPath;
+    const int fd = CreateTemporaryBeside(path, temporaryPath);
+    if (fd < 0)
+        RaiseFileError("create", path, errno);
+    int error = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporaryPath.c_str());
+        RaiseFileError("write", path, error);
+    }
+}
+
+bool InEscapeSet(unsigned char c)
+{
+    static constexpr std::string_view EscapeSet = "$;:&=/,()|<>#[]!%+";
+    return EscapeSet.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void AppendEscape(std::string& out, unsigned char c)
+{
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
+    out += '%';
+    out += HexDigits[c >> 4];
+    out += HexDigits[c & 15];
+}
+
+// FormEncode, plus CR and LF as %0D and %0A so that a text holding a line
+// break stays on its line of the configuration file (FormDecode reads them back).
+void AppendFileEncoded(std::string& out, std::string_view text)
+{
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (InEscapeSet(c) || c == '\r' || c == '\n')
+            AppendEscape(out, c);
+        else if (c == ' ')
+            out += '+';
+        else
+            out += ch;
+    }
+}
+
+// Case-insensitive index from a name to the first entry of a list that has it.
+class FirstMatchIndex {
+public:
+    void Insert(std::string_view name, int index) { FFirst.try_emplace(UpperCase(name), index); }
+    int Find(std::string_view name) const
+    {
+        const auto found = FFirst.find(UpperCase(name));
+        return found == FFirst.end() ? -1 : found->second;
+    }
+
+private:
+    std::unordered_map<std::string, int> FFirst;
+};
+
+// Value of the first option whose text equals text, ignoring case.
+class OptionValueLookup {
+public:
+    explicit OptionValueLookup(const TVarnelEnum& options) : FOptions(options)
+    {
+        if (options.Count() > LinearScanLimit)
+            for (int i = 0; i < options.Count(); ++i)
+                FIndex.Insert(NamePart(options.Strings(i)), i);
+    }
+    std::string ValueOf(std::string_view text) const
+    {
+        if (FOptions.Count() > LinearScanLimit) {
+            const int i = FIndex.Find(text);
+            return i < 0 ? std::string() : FOptions.ValueFromIndex(i);
+        }
+        return FOptions.Values(text);
+    }
+
+private:
+    static constexpr int LinearScanLimit = 16;
+    const TVarnelEnum& FOptions;
+    FirstMatchIndex FIndex;
+};
+
+std::string SettingLine(const TVarnelProperty& property)
+{
+    std::string line;
+    AppendFileEncoded(line, property.FieldName);
+    line += '=';
+    AppendFileEncoded(line, property.FieldValue);
+    if (!property.Options)
+        return line;
+    const TVarnelEnum& options = *property.Options;
+    const OptionValueLookup lookup(options);
+    for (int i = 0; i < options.Count(); ++i) {
+        const std::string text = options.Names(i);
+        line += '|';
+        AppendFileEncoded(line, text);
+        line += '=';
+        AppendFileEncoded(line, lookup.ValueOf(text));
+    }
+    return line;
+}
+
+std::string OptionLineFromFile(std::string_view item)
+{
+    const auto equals = item.find('=');
+    if (equals == std::string_view::npos)
+        return "=" + FormDecode(item);
+    return FormDecode(item.substr(0, equals)) + "=" + FormDecode(item.substr(equals + 1));
+}
+
+std::unique_ptr<TVarnelEnum> OptionsFromFile(std::string_view items)
+{
+    auto options = std::make_unique<TVarnelEnum>();
+    while (!items.empty()) {
+        const auto bar = items.find('|');
+        options->Add(OptionLineFromFile(items.substr(0, bar)));
+        items = bar == std::string_view::npos ? std::string_view() : items.substr(bar + 1);
+    }
+    return options;
+}
+
+std::unique_ptr<TVarnelProperty> SettingFromLine(std::string_view line)
+{
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        throw VarnelError("Missing \"=\"");
+    auto property = std::make_unique<TVarnelProperty>();
+    property->FieldName = FormDecode(line.substr(0, equals));
+    const std::string_view rest = line.substr(equals + 1);
+    const auto bar = rest.find('|');
+    property->FieldValue = FormDecode(rest.substr(0, bar));
+    if (bar != std::string_view::npos)
+        property->Options = OptionsFromFile(rest.substr(bar + 1));
+    return property;
+}
+
+} // namespace
+
+void RaiseAssertion(const std::string& text, const std::string& unit, int line)
+{
+    throw VarnelError(text + " (" + unit + ", line " + std::to_string(line) + ")");
+}
+
+// ---------------------------------------------------------------- TStringList
+
+int TStringList::Add(std::string text)
+{
+    return AddObject(std::move(text), nullptr);
+}
+
+int TStringList::AddObject(std::string text, std::unique_ptr<TObject> object)
+{
+    FEntries.push_back(TEntry{std::move(text), std::move(object)});
+    return Count() - 1;
+}
+
+void TStringList::CheckIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw VarnelError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+const std::string& TStringList::Strings(int index) const
+{
+    CheckIndex(index);
+    return FEntries[static_cast<std::size_t>(index)].Text;
+}
+
+TObject* TStringList::ObjectAt(int index) const
+{
+    CheckIndex(index);
+    return FEntries[static_cast<std::size_t>(index)].Object.get();
+}
+
+int TStringList::IndexOf(std::string_view name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (SameText(FEntries[static_cast<std::size_t>(i)].Text, name))
+            return i;
+    return -1;
+}
+
+int TStringList::IndexOfName(std::string_view name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const std::string_view line = FEntries[static_cast<std::size_t>(i)].Text;
+        const auto equals = line.find('=');
+        if (equals != std::string_view::npos && SameText(line.substr(0, equals), name))
+            return i;
+    }
+    return -1;
+}
+
+std::string TStringList::Values(std::string_view name) const
+{
+    const int index = IndexOfName(name);
+    return index < 0 ? std::string() : ValueFromIndex(index);
+}
+
+std::string TStringList::Names(int index) const
+{
+    return std::string(NamePart(Strings(index)));
+}
+
+std::string TStringList::ValueFromIndex(int index) const
+{
+    return std::string(ValuePart(Strings(index)));
+}
+
+void TStringList::SetText(std::string_view bytes)
+{
+    Clear();
+    const auto zero = bytes.find('\0');
+    if (zero != std::string_view::npos)
+        bytes = bytes.substr(0, zero);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        Add(std::string(bytes.substr(start, end - start)));
+        start = end;
+        if (start < bytes.size() && bytes[start] == '\r')
+            ++start;
+        if (start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+}
+
+std::string TStringList::Text() const
+{
+    std::size_t size = 0;
+    for (const TEntry& entry : FEntries)
+        size += entry.Text.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const TEntry& entry : FEntries) {
+        text += entry.Text;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TStringList::LoadFromFile(const std::string& path)
+{
+    SetText(ReadWholeFile(path));
+}
+
+void TStringList::SaveToFile(const std::string& path) const
+{
+    ReplaceFile(path, Text());
+}
+
+// -------------------------------------------------------------- TVarnelValues
+
+int TVarnelValues::AddObject(std::string name, std::unique_ptr<TVarnelProperty> property)
+{
+    return TStringList::AddObject(std::move(name), std::move(property));
+}
+
+TVarnelProperty* TVarnelValues::Objects(int index) const
+{
+    return static_cast<TVarnelProperty*>(ObjectAt(index));
+}
+
+// -------------------------------------------------------------------- TVarnel
+
+TVarnelProperty* TVarnel::FindSetting(std::string_view name) const
+{
+    const int index = SettingsList.IndexOf(name);
+    return index < 0 ? nullptr : SettingsList.Objects(index);
+}
+
+void TVarnel::LoadConfiguration(const std::string& path)
+{
+    SettingsList.Clear();
+    TStringList lines;
+    lines.LoadFromFile(path);
+    if (lines.Count() > 10) {
+        const std::string& first = lines.Strings(0);
+        if (first.compare(0, 7, "Device=") == 0)
+            DeviceKind = static_cast<std::uint8_t>(StrToInt(std::string_view(first).substr(7)));
+        else
+            DeviceKind = 1;
+    }
+    for (int i = 0; i < lines.Count(); ++i) {
+        auto property = SettingFromLine(lines.Strings(i));
+        std::string name = property->FieldName;
+        SettingsList.AddObject(std::move(name), std::move(property));
+    }
+    FromDevice = false;
+}
+
+void TVarnel::SaveConfiguration(const std::string& path) const
+{
+    if (!FromDevice)
+        return;
+    // Every entry is written from the first setting of its name; one index
+    // built here keeps that lookup linear in the size of the list.
+    FirstMatchIndex firstOfName;
+    for (int i = 0; i < SettingsList.Count(); ++i)
+        firstOfName.Insert(SettingsList.Strings(i), i);
+
+    std::string text = "Device=" + std::to_string(DeviceKind) + "\r\n";
+    for (int i = 0; i < SettingsList.Count(); ++i) {
+        const TVarnelProperty* property = SettingsList.Objects(firstOfName.Find(SettingsList.Strings(i)));
+        if (property) {
+            text += SettingLine(*property);
+        } else {
+            AppendFileEncoded(text, SettingsList.Strings(i));
+            text += '=';
+        }
+        text += "\r\n";
+    }
+    ReplaceFile(path, text);
+}
+
+std::string TVarnel::BuildUploadBody() const
+{
+    const int start = SettingsList.Strings(0).compare(0, 6, "Device") == 0 ? 1 : 0;
+    std::string body;
+    for (int i = start; i < SettingsList.Count(); ++i) {
+        const TVarnelProperty* property = SettingsList.Objects(i);
+        if (!property)
+            continue;
+        if (i > start)
+            body += '&';
+        body += property->FieldName;
+        body += '=';
+        if (property->Options)
+            body += FormEncode(property->Options->Values(property->FieldValue));
+        else
+            body += FormEncode(property->FieldValue);
+    }
+    return body;
+}
+
+// ------------------------------------------------------------------ the reader
+
+bool TVarnel::AtPageEnd() const
+{
+    return ReadPosition > static_cast<std::int64_t>(PageText.size());
+}
+
+std::string TVarnel::ReadTag()
+{
+    while (!AtPageEnd() && PageText[static_cast<std::size_t>(ReadPosition - 1)] != '<')
+        ++ReadPosition;
+    if (AtPageEnd())
+        return std::string();
+    const std::size_t start = static_cast<std::size_t>(ReadPosition - 1);
+    bool inQuotes = false;
+    while (!AtPageEnd()) {
+        const char c = PageText[static_cast<std::size_t>(ReadPosition - 1)];
+        if (c == '>' && !inQuotes)
+            break;
+        if (c == '"')
+            inQuotes = !inQuotes;
+        ++ReadPosition;
+    }
+    if (!AtPageEnd())
+        ++ReadPosition; // the closing ">"
+    return PageText.substr(start, static_cast<std::size_t>(ReadPosition - 1) - start);
+}
+
+std::string TVarnel::ReadText()
+{
+    const std::size_t start = static_cast<std::size_t>(ReadPosition - 1);
+    while (!AtPageEnd() && PageText[static_cast<std::size_t>(ReadPosition - 1)] != '<')
+        ++ReadPosition;
+    if (start >= PageText.size())
+        return std::string();
+    return PageText.substr(start, static_cast<std::size_t>(ReadPosition - 1) - start);
+}
+
+namespace {
+
+std::string_view TagInside(std::string_view tag)
+{
+    return tag.size() < 2 ? std::string_view() : tag.substr(1, tag.size() - 2);
+}
+
+} // namespace
+
+std::string TVarnel::TagName(std::string_view tag)
+{
+    const std::string_view inside = TagInside(tag);
+    return UpperCase(inside.substr(0, inside.find(' ')));
+}
+
+std::string_view TVarnel::TagAttributeText(std::string_view tag)
+{
+    const std::string_view inside = TagInside(tag);
+    const auto space = inside.find(' ');
+    return space == std::string_view::npos ? std::string_view() : inside.substr(space + 1);
+}
+
+void TVarnel::SplitAttributes(std::string_view text)
+{
+    TagAttributes.Clear();
+    while (!text.empty()) {
+        const auto first = text.find_first_not_of(' ');
+        text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+        bool inQuotes = false;
+        std::size_t end = 0;
+        while (end < text.size() && (text[end] != ' ' || inQuotes)) {
+            if (text[end] == '"')
+                inQuotes = !inQuotes;
+            ++end;
+        }
+        TagAttributes.Add(std::string(text.substr(0, end)));
+        text = end < text.size() ? text.substr(end + 1) : std::string_view();
+    }
+}
+
+std::string TVarnel::AttributeValue(std::string_view name) const
+{
+    std::string value = TagAttributes.Values(name);
+    if (!value.empty() && value.front() == '"')
+        return value.size() < 2 ? std::string() : value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool TVarnel::HasAttribute(std::string_view name) const
+{
+    return TagAttributes.IndexOfName(name) >= 0 || TagAttributes.IndexOf(name) >= 0;
+}
+
+void TVarnel::ReadInput(TVarnelValues& settings)
+{
+    const std::string type = AttributeValue("Type");
+    if (SameText(type, "Submit") || SameText(type, "Reset"))
+        return;
+    auto property = std::make_unique<TVarnelProperty>();
+    property->FieldName = AttributeValue("Name");
+    const std::string size = AttributeValue("Size");
+    if (!size.empty())
+        property->FieldSize = StrToInt(size);
+    // The manager never keeps a password: the field is kept, its value is not.
+    if (!SameText(type, "Password"))
+        property->FieldValue = AttributeValue("Value");
+    std::string name = property->FieldName;
+    settings.AddObject(std::move(name), std::move(property));
+}
+
+void TVarnel::ReadSelect(TVarnelValues& settings)
+{
+    auto owned = std::make_unique<TVarnelProperty>();
+    TVarnelProperty& property = *owned;
+    property.FieldName = AttributeValue("Name");
+    property.Options = std::make_unique<TVarnelEnum>();
+    std::string name = property.FieldName;
+    settings.AddObject(std::move(name), std::move(owned));
+
+    while (!AtPageEnd()) {
+        const std::string tag = ReadTag();
+        const std::string tagName = TagName(tag);
+        SplitAttributes(TagAttributeText(tag));
+        if (tagName == "/SELECT")
+            return;
+        if (tagName != "OPTION")
+            continue;
+        const std::string text = ReadText();
+        property.Options->Add(text + "=" + AttributeValue("Value"));
+        if (TagName(ReadTag()) != "/OPTION")
+            throw VarnelError("Missing /OPTION tag");
+        if (HasAttribute("Selected"))
+            property.FieldValue = text;
+    }
+}
+
+void TVarnel::ReadPage()
+{
+    TVarnelValues settings;
+    std::uint8_t kind = 0;
+    ReadPosition = 1;
+    while (!AtPageEnd() && kind == 0) {
+        const std::string tag = UpperCase(ReadTag());
+        if (tag == "<BODY>")
+            kind = 1;
+        else if (tag.compare(0, 6, "<BODY ") == 0)
+            kind = 2;
+    }
+    if (kind == 0)
+        RaiseAssertion("Unknown device type", UnitName, UnknownDeviceTypeLine);
+
+    while (!AtPageEnd()) {
+        const std::string tag = ReadTag();
+        SplitAttributes(TagAttributeText(tag));
+        const std::string tagName = TagName(tag);
+        if (tagName == "INPUT")
+            ReadInput(settings);
+        else if (tagName == "SELECT")
+            ReadSelect(settings);
+    }
+
+    SettingsList = std::move(settings);
+    DeviceKind = kind;
+    FromDevice = true;
+}
+
+// ------------------------------------------------------------------- encoding
+
+std::string FormEncode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (InEscapeSet(c))
+            AppendEscape(out, c);
+        else if (c == ' ')
+            out += '+';
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string FormDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            const std::string_view digits = text.substr(i + 1, 2);
+            out += static_cast<char>(HexToInt(digits));
+            i += digits.size();
+        } else if (text[i] == '+') {
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int HexToInt(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    if (text.size() != 2)
+        throw VarnelError("Invalid hex digit");
+    return 16 * HexDigitValue(UpCase(text[0])) + HexDigitValue(UpCase(text[1]));
+}
+
+int HexDigitValue(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    throw VarnelError("Invalid hex digit");
+}
