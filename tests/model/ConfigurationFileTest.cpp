@@ -1,0 +1,232 @@
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string ElevenLinesAfter(const std::string& first)
+{
+    std::string text = first + "\r\n";
+    for (int i = 1; i <= 10; ++i)
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+std::string SettingsDescribed(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    return text;
+}
+
+class ConfigurationFile : public testing::Test {
+protected:
+    TempFolder folder;
+    std::string file = (folder / "Office.Configuration").string();
+};
+
+struct LoadCase {
+    const char* what;
+    std::string bytes;
+    int kind;
+    std::string settings;
+};
+
+TEST_F(ConfigurationFile, LoadsSettingsKindAndOptions)
+{
+    std::string tenLines = "Device=2\r\n";
+    for (int i = 1; i <= 9; ++i)
+        tenLines += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+
+    const LoadCase cases[] = {
+        {"ten lines keep kind 0", tenLines, 0, "Device=2\n" + SettingsDescribed(9)},
+        {"eleven lines take the kind", ElevenLinesAfter("Device=2"), 2, "Device=2\n" + SettingsDescribed(10)},
+        {"device= in lower case is a setting", ElevenLinesAfter("device=2"), 1, "device=2\n" + SettingsDescribed(10)},
+        {"kind keeps its low 8 bits", ElevenLinesAfter("Device=258"), 2, "Device=258\n" + SettingsDescribed(10)},
+        {"old file without Device line", ElevenLinesAfter("old=x"), 1, "old=x\n" + SettingsDescribed(10)},
+        {"empty value, empty and odd option lists", "A=\r\nB=|\r\nC=v||x=1\r\nD=v|a=1|\r\nE=w|abc\r\n", 0,
+         "A=\nB= []\nC=v [=|x=1]\nD=v [a=1]\nE=w [=abc]\n"},
+        {"decodes names, values and options", "a%3Db=x%7Cy+z%0D%0A|T%3D=%25\r\n", 0, "a=b=x|y z\r\n [T==%]\n"},
+        {"LF and CR line ends", "a=1\nb=2\rc=3", 0, "a=1\nb=2\nc=3\n"},
+        {"reading stops at a zero byte", "a=1\r\nb=\0\r\nc=3\r\n"s, 0, "a=1\nb=\n"},
+        {"high bytes pass through", "\xE9=\xFF\r\n", 0, "\xE9=\xFF\n"},
+        {"empty file", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.bytes);
+        TVarnel record;
+        record.FromDevice = true;
+        record.LoadConfiguration(file);
+        EXPECT_EQ(record.DeviceKind, c.kind) << c.what;
+        EXPECT_EQ(Describe(record.SettingsList), c.settings) << c.what;
+        EXPECT_FALSE(record.FromDevice) << c.what;
+    }
+}
+
+TEST_F(ConfigurationFile, LoadedSettingsCarryTheirNameAndNoSize)
+{
+    WriteBytes(file, "Na%2Bme=v\r\n");
+    TVarnel record;
+    record.LoadConfiguration(file);
+    const TVarnelProperty* property = record.FindSetting("NA+ME");
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->FieldName, "Na+me");
+    EXPECT_EQ(property->FieldSize, 0);
+    EXPECT_EQ(property->Options, nullptr);
+}
+
+struct LoadFailure {
+    const char* what;
+    std::string bytes; // empty: no file at all
+    std::string message;
+    int kindAfter;
+    std::string settingsAfter;
+};
+
+TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
+{
+    const LoadFailure cases[] = {
+        {"missing file", "", "Cannot open file \"" + file + "\". No such file or directory", 2, ""},
+        {"kind not an integer", ElevenLinesAfter("Device=two"), "'two' is not a valid integer value", 2, ""},
+        {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", 2, "Device=1\na=1\n"},
+        {"empty line", ElevenLinesAfter("Device=1") + "\r\nz=1\r\n", "Missing \"=\"", 1,
+         "Device=1\n" + SettingsDescribed(10)},
+        {"escape cut short", "a=1\r\nb=%4\r\n", "Invalid hex digit", 2, "a=1\n"},
+        {"bad escape in an option", "a=1\r\nb=x|y=%G1\r\n", "Invalid hex digit", 2, "a=1\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        if (!c.bytes.empty())
+            WriteBytes(file, c.bytes);
+        TVarnel record;
+        AddSetting(record, "before", "x");
+        record.DeviceKind = 2;
+        record.FromDevice = true;
+        try {
+            record.LoadConfiguration(file);
+            ADD_FAILURE() << "no error: " << c.what;
+        } catch (const VarnelError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.what;
+        }
+        EXPECT_EQ(record.DeviceKind, c.kindAfter) << c.what;
+        EXPECT_EQ(Describe(record.SettingsList), c.settingsAfter) << c.what;
+        EXPECT_TRUE(record.FromDevice) << c.what;
+    }
+}
+
+TEST_F(ConfigurationFile, SavesTheDocumentedLines)
+{
+    TVarnel record;
+    record.FromDevice = true;
+    record.DeviceKind = 2;
+    AddSetting(record, "A", "x y");
+    AddDropDown(record, "B", "On", {"On=1", "Off=0"});
+    AddSetting(record, "X", "1");
+    AddSetting(record, "x", "2"); // written from the first X
+    AddDropDown(record, "D", "a", {"A=1", "a=2", "b"});
+    AddSetting(record, "Multi line", "l1\r\nl2");
+    AddDropDown(record, "E", "", {"t\n=v\r"});
+    AddSetting(record, "", "50%");
+    record.SaveConfiguration(file);
+    EXPECT_EQ(ReadBytes(file), "Device=2\r\n"
+                               "A=x+y\r\n"
+                               "B=On|On=1|Off=0\r\n"
+                               "X=1\r\n"
+                               "X=1\r\n"
+                               "D=a|A=1|a=1|=\r\n"
+                               "Multi+line=l1%0D%0Al2\r\n"
+                               "E=|t%0A=v%0D\r\n"
+                               "=50%25\r\n");
+    EXPECT_TRUE(record.FromDevice);
+    EXPECT_EQ(folder.FileCount(), 1); // no temporary file left behind
+}
+
+TEST_F(ConfigurationFile, SavingWithoutADeviceReadTouchesNothing)
+{
+    TVarnel fresh;
+    AddSetting(fresh, "a", "1");
+    fresh.SaveConfiguration(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    WriteBytes(file, "Device=1\r\nold=1\r\n");
+    TVarnel loaded;
+    loaded.LoadConfiguration(file);
+    AddSetting(loaded, "new", "2");
+    loaded.SaveConfiguration(file);
+    EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
+}
+
+TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
+{
+    TVarnel saved;
+    saved.FromDevice = true;
+    saved.DeviceKind = 1;
+    std::string allBytes;
+    for (int b = 1; b < 256; ++b) // a zero byte ends the file's text
+        allBytes += static_cast<char>(b);
+    for (int i = 0; i < 12; ++i)
+        AddSetting(saved, "name " + std::to_string(i) + allBytes, allBytes.substr(static_cast<std::size_t>(i)));
+    AddDropDown(saved, "choice|=%+", "Yes\r\n", {"No=0", "Yes\r\n=1|=%+ ", allBytes + "=" + allBytes});
+    saved.SaveConfiguration(file);
+
+    TVarnel loaded;
+    loaded.LoadConfiguration(file);
+    EXPECT_EQ(loaded.DeviceKind, 1);
+    EXPECT_EQ(Describe(loaded.SettingsList), "Device=1\n" + Describe(saved.SettingsList));
+}
+
+TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne)
+{
+    TVarnel record;
+    record.FromDevice = true;
+    AddSetting(record, "a", std::string(4096, 'v'));
+
+    const std::string nowhere = (folder / "missing" / "x.Configuration").string();
+    try {
+        record.SaveConfiguration(nowhere);
+        ADD_FAILURE() << "no error";
+    } catch (const VarnelError& e) {
+        EXPECT_EQ(e.what(), "Cannot create file \"" + nowhere + "\". No such file or directory");
+    }
+
+    // A disk that fills up half way: the old file must survive whole.
+    WriteBytes(file, "Device=1\r\nold=1\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        record.SaveConfiguration(file);
+    } catch (const VarnelError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(message, "Cannot write file \"" + file + "\". File too large");
+    EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
+    EXPECT_EQ(folder.FileCount(), 1);
+}
+
+TEST(FindSetting, FirstMatchIgnoringCase)
+{
+    TVarnel record;
+    AddSetting(record, "", "empty");
+    AddSetting(record, "Mode", "first");
+    AddSetting(record, "MODE", "second");
+    ASSERT_NE(record.FindSetting("mode"), nullptr);
+    EXPECT_EQ(record.FindSetting("mode")->FieldValue, "first");
+    EXPECT_EQ(record.FindSetting("")->FieldValue, "empty");
+    EXPECT_EQ(record.FindSetting("Mod"), nullptr);
+}
+
+} // namespace

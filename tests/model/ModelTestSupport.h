@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Varnel.h"
+
+#include <filesystem>
+#include <string>
+
+// One line per setting: "name=value", followed by " [opt|opt...]" for a drop-down.
+std::string Describe(const TVarnelValues& settings);
+
+// Appends a setting the way the page reader would.
+TVarnelProperty& AddSetting(TVarnel& record, const std::string& name, const std::string& value);
+TVarnelProperty& AddDropDown(TVarnel& record, const std::string& name, const std::string& value,
+                             std::initializer_list<std::string> options);
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh folder per test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
+    const std::filesystem::path& Path() const { return FPath; }
+    int FileCount() const;
+
+private:
+    std::filesystem::path FPath;
+};

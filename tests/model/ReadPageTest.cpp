@@ -1,0 +1,168 @@
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct PageCase {
+    const char* what;
+    std::string page;
+    int kind;
+    std::string settings; // as Describe() writes them
+};
+
+void PrintTo(const PageCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ReadPageReads : public testing::TestWithParam<PageCase> {};
+
+TEST_P(ReadPageReads, SettingsAndKind)
+{
+    const PageCase& c = GetParam();
+    TVarnel record;
+    AddSetting(record, "old", "gone");
+    record.PageText = c.page;
+    record.ReadPage();
+    EXPECT_EQ(record.DeviceKind, c.kind);
+    EXPECT_TRUE(record.FromDevice);
+    EXPECT_EQ(Describe(record.SettingsList), c.settings);
+}
+
+std::string DescribeCase(const testing::TestParamInfo<PageCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+const std::string Select =
+    R"(<SELECT NAME="s"><OPTION VALUE="0">No</OPTION><OPTION VALUE="1" SELECTED>Yes</OPTION></SELECT>)";
+
+INSTANTIATE_TEST_SUITE_P(Pages, ReadPageReads, testing::Values(
+    PageCase{"bare body", "<html><body></body>", 1, ""},
+    PageCase{"body with attributes", "<Body bgcolor=white><INPUT NAME=a VALUE=1>", 2, "a=1\n"},
+    PageCase{"fields before the body make nothing",
+             "<INPUT NAME=x VALUE=1><SELECT NAME=y><OPTION>z</OPTION></SELECT><BODY><INPUT NAME=a>", 1, "a=\n"},
+    PageCase{"submit and reset make nothing",
+             R"(<body><INPUT TYPE="SUBMIT" NAME="x"><input type=reset><INPUT TYPE=hidden NAME=a VALUE=1>)", 1,
+             "a=1\n"},
+    PageCase{"quoted > stays in the value", R"(<body><INPUT NAME="a" VALUE="x>y">)", 1, "a=x>y\n"},
+    PageCase{"quoted space stays, bare token after a space is dropped",
+             R"(<body><INPUT NAME="a" VALUE="b c"><INPUT NAME=b VALUE=b c>)", 1, "a=b c\nb=b\n"},
+    PageCase{"no name, repeated names", R"(<body><INPUT VALUE="v"><input name=d value=1><input name=D value=2>)", 1,
+             "=v\nd=1\nD=2\n"},
+    PageCase{"attribute names ignore case, many spaces", "<body><input   nAmE=a    vAlUe=\"q\"   >", 1, "a=q\n"},
+    PageCase{"checkbox value regardless of CHECKED", "<body><INPUT TYPE=checkbox NAME=c VALUE=on>", 1, "c=on\n"},
+    PageCase{"password value is never kept",
+             R"(<body><INPUT TYPE="Password" NAME="pw" VALUE="secret"><INPUT TYPE=text NAME=u VALUE=me>)", 1,
+             "pw=\nu=me\n"},
+    PageCase{"drop-down", "<body>" + Select, 1, "s=Yes [No=0|Yes=1]\n"},
+    PageCase{"lower-case drop-down",
+             R"(<body><select name="s"><option value="0">No</option><option value="1" selected>Yes</option></select>)",
+             1, "s=Yes [No=0|Yes=1]\n"},
+    PageCase{"option text keeps its line break", "<body><SELECT NAME=s><OPTION VALUE=\"1\">Yes\r\n</OPTION></SELECT>",
+             1, "s= [Yes\r\n=1]\n"},
+    PageCase{"option without value, last selected wins",
+             "<body><SELECT NAME=s><OPTION SELECTED>A</OPTION><OPTION SELECTED=x>B</OPTION></SELECT>", 1,
+             "s=B [A=|B=]\n"},
+    PageCase{"page ends inside a drop-down", "<body><SELECT NAME=s><OPTION VALUE=1>One</OPTION>", 1, "s= [One=1]\n"},
+    PageCase{"empty drop-down and text between options",
+             "<body><SELECT NAME=e></SELECT><SELECT NAME=f>junk<B>bold</B></SELECT>", 1, "e= []\nf= []\n"},
+    PageCase{"only the first body tag decides", "<body x><body>", 2, ""},
+    PageCase{"comment runs to the next >", "<body><!-- <INPUT NAME=hidden> --><INPUT NAME=a>", 1, "a=\n"},
+    PageCase{"tag cut by the page end loses its last byte", "<body><INPUT NAME=a VALUE=\"1", 1, "a=\n"},
+    PageCase{"a lone quote as value is empty", "<body><INPUT NAME=a SIZE=\"12\" VALUE=\">", 1,
+             "a=\n"},
+    PageCase{"zero byte and high bytes are ordinary", "<body>\0<INPUT NAME=\xE9 VALUE=\"\xFF\0\">"s, 1,
+             "\xE9=\xFF\0\n"s}),
+    DescribeCase);
+
+TEST(ReadPage, KeepsTheSizeAttribute)
+{
+    TVarnel record;
+    record.PageText = "<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c>";
+    record.ReadPage();
+    EXPECT_EQ(record.SettingsList.Objects(0)->FieldSize, 12);
+    EXPECT_EQ(record.SettingsList.Objects(1)->FieldSize, -3);
+    EXPECT_EQ(record.SettingsList.Objects(2)->FieldSize, 0);
+}
+
+struct FailureCase {
+    std::string page;
+    std::string message;
+};
+
+TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
+{
+    const FailureCase cases[] = {
+        {"<html><input name=a></html>", "Unknown device type (Varnel, line 242)"},
+        {"", "Unknown device type (Varnel, line 242)"},
+        {"<BODY\tbgcolor=white><INPUT NAME=a>", "Unknown device type (Varnel, line 242)"},
+        {"<body><OPTION VALUE=1>x</OPTION><SELECT NAME=s><OPTION VALUE=1>Yes<BR></OPTION></SELECT>",
+         "Missing /OPTION tag"},
+        {"<body><SELECT NAME=s><OPTION VALUE=1>Yes", "Missing /OPTION tag"},
+        {R"(<body><INPUT NAME="a" SIZE="ten">)", "'ten' is not a valid integer value"},
+        {"<body><INPUT NAME=a SIZE=99999999999>", "'99999999999' is not a valid integer value"},
+        {"<body><INPUT NAME=a SIZE=1.5>", "'1.5' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        TVarnel record;
+        AddSetting(record, "kept", "1");
+        record.DeviceKind = 2;
+        record.PageText = c.page;
+        try {
+            record.ReadPage();
+            ADD_FAILURE() << "no error for " << c.page;
+        } catch (const VarnelError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.page;
+        }
+        EXPECT_EQ(Describe(record.SettingsList), "kept=1\n") << c.page;
+        EXPECT_EQ(record.DeviceKind, 2) << c.page;
+        EXPECT_FALSE(record.FromDevice) << c.page;
+    }
+}
+
+TEST(ReadPage, FailureAfterAnEarlierReadKeepsThatRead)
+{
+    TVarnel record;
+    record.PageText = "<body x><INPUT NAME=a VALUE=1>";
+    record.ReadPage();
+    record.PageText = "<body><INPUT NAME=b SIZE=x>";
+    EXPECT_THROW(record.ReadPage(), VarnelError);
+    EXPECT_EQ(Describe(record.SettingsList), "a=1\n");
+    EXPECT_EQ(record.DeviceKind, 2);
+    EXPECT_TRUE(record.FromDevice);
+}
+
+TEST(ReaderSteps, TagNamesAndAttributes)
+{
+    EXPECT_EQ(TVarnel::TagName("<input name=a>"), "INPUT");
+    EXPECT_EQ(TVarnel::TagName("<input\tname=a>"), "INPUT\tNAME=A");
+    EXPECT_EQ(TVarnel::TagName("</option>"), "/OPTION");
+    EXPECT_EQ(TVarnel::TagName("<"), "");
+    EXPECT_EQ(TVarnel::TagAttributeText("<input  name=a>"), " name=a");
+    EXPECT_EQ(TVarnel::TagAttributeText("<br>"), "");
+
+    TVarnel record;
+    record.SplitAttributes(R"(  NAME="a b"  SELECTED   value=x"y z"  )");
+    ASSERT_EQ(record.TagAttributes.Count(), 4);
+    EXPECT_EQ(record.TagAttributes.Strings(0), "NAME=\"a b\"");
+    EXPECT_EQ(record.TagAttributes.Strings(1), "SELECTED");
+    EXPECT_EQ(record.TagAttributes.Strings(2), "value=x\"y z\"");
+    EXPECT_EQ(record.TagAttributes.Strings(3), ""); // trailing spaces only
+    EXPECT_EQ(record.AttributeValue("name"), "a b");
+    EXPECT_EQ(record.AttributeValue("VALUE"), "x\"y z\""); // quotes stripped only at the start
+    EXPECT_EQ(record.AttributeValue("selected"), "");
+    EXPECT_TRUE(record.HasAttribute("selected"));
+    EXPECT_TRUE(record.HasAttribute("Name"));
+    EXPECT_FALSE(record.HasAttribute("size"));
+}
+
+} // namespace
