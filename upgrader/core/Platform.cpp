@@ -30,6 +30,9 @@ std::atomic<Clock*> currentClock{&realClock};
 std::mutex hookMutex;
 std::function<void()> endHook;
 std::function<void(const std::string&)> traceSink;
+// Lets Trace() return without taking the lock when no sink is installed, so
+// traces in per-packet paths cost nothing in the product.
+std::atomic<bool> traceSinkInstalled{false};
 
 std::mutex randomMutex;
 uint32_t randomState = 1;
@@ -58,9 +61,11 @@ void EndProcess() {
 void SetTraceSink(std::function<void(const std::string&)> sink) {
   std::lock_guard<std::mutex> lock(hookMutex);
   traceSink = std::move(sink);
+  traceSinkInstalled.store(static_cast<bool>(traceSink), std::memory_order_relaxed);
 }
 
 void Trace(const char* format, ...) {
+  if (!traceSinkInstalled.load(std::memory_order_relaxed)) return;
   std::function<void(const std::string&)> sink;
   {
     std::lock_guard<std::mutex> lock(hookMutex);

@@ -1,0 +1,103 @@
+#include "FinishStage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "DeviceRequest.h"
+#include "Platform.h"
+#include "UpgradeUi.h"
+
+namespace {
+
+constexpr const char* kDownloadWaitCaption = "Waiting For Firmware Download Request From KIV";
+constexpr const char* kUploadCaption = "Uploading Firmware To KIV";
+
+uint32_t NowTicks() { return GetClock().NowMs() / kRebootTickMs; }
+
+// Ticks since start; the tick count wraps at 2^27 with the millisecond clock.
+uint32_t TicksSince(uint32_t start) {
+  uint32_t now = NowTicks();
+  if (now < start) now += kTickWrap;
+  return now - start;
+}
+
+const char* ExpectedVersion(UpgradeStage stage) {
+  const UpgradeContext& context = Context();
+  return stage == UpgradeStage::Target ? context.targetVersion : context.transitionVersion;
+}
+
+// Up to 10 requests for the device's page; true at the first one answered.
+bool DeviceAnswers(uint32_t localAddress, uint32_t deviceAddress) {
+  for (int attempt = 0; attempt < kVerifyAttempts; ++attempt) {
+    int received = RunDeviceRequest(localAddress, kVerifyFirstLocalPort, deviceAddress,
+                                    Context().devicePort, "/admin/advanced", ReplyBuffer(),
+                                    kReplyCapacity);
+    if (received > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* StageWord(UpgradeStage stage) {
+  return stage == UpgradeStage::Target ? "Target" : "Transition";
+}
+
+void OpenDownloadWait() {
+  Ui().OpenProgress(UpgradeUi::Progress::DownloadWait, kDownloadWaitCaption, kDownloadWaitRange);
+  Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, 0);
+}
+
+void OpenUploadProgress(uint32_t blockCount) {
+  Ui().OpenProgress(UpgradeUi::Progress::UploadProgress, kUploadCaption,
+                    static_cast<int>(blockCount & 0xffff));
+}
+
+void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t bytesAcknowledged,
+                          uint32_t imageSize) {
+  char title[160];
+  int length = snprintf(title, sizeof title, "Uploading %s Firmware to KIV@%s %u/%u Bytes",
+                        StageWord(Context().Stage()), Context().deviceAddressText,
+                        bytesAcknowledged, imageSize);
+  titleBuffer.assign(title, length < 0 ? 0 : std::min<size_t>(length, sizeof title - 1));
+  Ui().SetProgressPosition(UpgradeUi::Progress::UploadProgress, static_cast<int>(block));
+  Ui().SetProgressTitle(UpgradeUi::Progress::UploadProgress, titleBuffer);
+}
+
+void RebootWait() {
+  const auto window = UpgradeUi::Progress::UploadProgress;
+  uint32_t start = NowTicks();
+  Ui().SetProgressRange(window, static_cast<int>(kRebootWaitTicks));
+  Ui().SetProgressPosition(window, 0);
+  char title[160];
+  snprintf(title, sizeof title, "Updating %s Firmware to KIV@%s", StageWord(Context().Stage()),
+           Context().deviceAddressText);
+  Ui().SetProgressTitle(window, title);
+  for (;;) {
+    uint32_t elapsed = TicksSince(start);
+    Ui().SetProgressPosition(window, static_cast<int>(elapsed));
+    if (elapsed >= kRebootWaitTicks) break;
+    GetClock().SleepMs(kRebootTickMs);
+  }
+}
+
+void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed) {
+  RebootWait();
+  Ui().CloseProgress(UpgradeUi::Progress::UploadProgress);
+  if (!completed) {
+    Ui().ShowUpgradeError("Upgrade Failed: Firmware Upload Incomplete");
+    return;
+  }
+  if (!DeviceAnswers(localAddress, deviceAddress)) return;
+
+  const UpgradeStage stage = Context().Stage();
+  const char* expected = ExpectedVersion(stage);
+  const char* reported = Context().identity.softwareVersion;
+  Trace("[%d]%s %s\n", static_cast<int>(stage), expected, reported);
+  if (!Context().phoneImage && strcmp(expected, reported) != 0) {
+    Ui().ShowUpgradeError("Upgrade Failed: Version not matching");
+    return;
+  }
+  if (stage == UpgradeStage::Target) Ui().SuccessDialog();
+}
