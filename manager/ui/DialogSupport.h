@@ -1,0 +1,15 @@
+// Small pieces the manager's dialogs share.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QWidget;
+
+// The windows were designed with outer sizes that include a sizeable frame and
+// a caption bar; these are the client sizes that correspond.
+inline constexpr int kFrameWidth = 8;
+inline constexpr int kFrameHeight = 27;
+
+void PlaceControl(QWidget* control, int left, int top, int width, int height);
+void CentreOnScreen(QWidget* window);

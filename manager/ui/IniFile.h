@@ -1,0 +1,36 @@
+// Files in the Windows profile format: "[Section]" lines followed by
+// "Key=Value" lines. Section and key names match without regard to letter
+// case; whatever is missing reads as the caller's default. Every write
+// changes one key and replaces the file at once through a temporary file in
+// the same folder, so a crash never leaves half a file behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TIniFile {
+ public:
+  explicit TIniFile(std::string path);
+
+  const std::string& FileName() const { return path_; }
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  // Decimal, or hexadecimal after "0x"; anything else gives the default.
+  std::int32_t ReadInteger(const std::string& section, const std::string& key,
+                           std::int32_t defaultValue) const;
+  // An integer other than 0 is true.
+  bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+
+  // Raises VarnelError "Unable to write to <file>" when the file cannot be replaced.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+ private:
+  std::string path_;
+};
+
+// Whole-text integer in decimal or "0x" hexadecimal, with an optional sign;
+// false when the text is anything else or does not fit in 32 bits.
+bool ParseProfileInteger(const std::string& text, std::int32_t& value);

@@ -1,0 +1,30 @@
+#include "VarnelApplication.h"
+
+#include <QMessageBox>
+#include <exception>
+
+#include "VarnelGenericGraphic.h"
+#include "VarnelGraphic.h"
+
+TVarnelApplication::TVarnelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName("VarnelManager");
+}
+
+bool TVarnelApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowApplicationError(error.what());
+  } catch (...) {
+    ShowApplicationError("Unknown error");
+  }
+  return false;
+}
+
+void ShowApplicationError(const std::string& message) {
+  QString title = QCoreApplication::applicationName();
+  if (title.isEmpty()) title = "VarnelManager";
+  QMessageBox box(QMessageBox::Critical, title, TextFromBytes(message), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
