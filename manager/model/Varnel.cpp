@@ -179,13 +179,14 @@ void AppendEscape(std::string& out, unsigned char c)
     out += HexDigits[c & 15];
 }
 
-// FormEncode, plus CR and LF as %0D and %0A so that a text holding a line
-// break stays on its line of the configuration file (FormDecode reads them back).
+// FormEncode, plus CR, LF and the zero byte as %0D, %0A and %00: a line break
+// would split the setting's line, and reading a file stops at a zero byte,
+// which would lose every later setting. FormDecode reads all three back.
 void AppendFileEncoded(std::string& out, std::string_view text)
 {
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (InEscapeSet(c) || c == '\r' || c == '\n')
+        if (InEscapeSet(c) || c == '\r' || c == '\n' || c == '\0')
             AppendEscape(out, c);
         else if (c == ' ')
             out += '+';

@@ -133,6 +133,7 @@ TEST_F(ConfigurationFile, SavesTheDocumentedLines)
     AddSetting(record, "Multi line", "l1\r\nl2");
     AddDropDown(record, "E", "", {"t\n=v\r"});
     AddSetting(record, "", "50%");
+    AddSetting(record, "nul", "a\0b"s);
     record.SaveConfiguration(file);
     EXPECT_EQ(ReadBytes(file), "Device=2\r\n"
                                "A=x+y\r\n"
@@ -142,7 +143,8 @@ TEST_F(ConfigurationFile, SavesTheDocumentedLines)
                                "D=a|A=1|a=1|=\r\n"
                                "Multi+line=l1%0D%0Al2\r\n"
                                "E=|t%0A=v%0D\r\n"
-                               "=50%25\r\n");
+                               "=50%25\r\n"
+                               "nul=a%00b\r\n");
     EXPECT_TRUE(record.FromDevice);
     EXPECT_EQ(folder.FileCount(), 1); // no temporary file left behind
 }
@@ -168,7 +170,7 @@ TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
     saved.FromDevice = true;
     saved.DeviceKind = 1;
     std::string allBytes;
-    for (int b = 1; b < 256; ++b) // a zero byte ends the file's text
+    for (int b = 0; b < 256; ++b)
         allBytes += static_cast<char>(b);
     for (int i = 0; i < 12; ++i)
         AddSetting(saved, "name " + std::to_string(i) + allBytes, allBytes.substr(static_cast<std::size_t>(i)));
