@@ -1,0 +1,455 @@
+// The upgrader's windows on the offscreen platform: texts, focus, default and
+// cancel buttons, what OK stores, and the Qt window interface's marshalling,
+// coalescing and Cancel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "AddressDialog.h"
+#include "ConfirmDialog.h"
+#include "DownloadWaitDialog.h"
+#include "ModalDriver.h"
+#include "PasswordDialog.h"
+#include "Platform.h"
+#include "ProgressWindow.h"
+#include "QtUpgradeUi.h"
+#include "SuccessDialog.h"
+#include "UpgradeContext.h"
+#include "UpgraderFont.h"
+#include "UploadProgressDialog.h"
+#include "WaitDialog.h"
+#include "WarningDialog.h"
+
+namespace {
+
+constexpr uint32_t kPcA = 0x0A000105;  // 10.0.1.5
+constexpr uint32_t kPcB = 0xC0A80114;  // 192.168.1.20
+
+void ResetContext() {
+  UpgradeContext& c = Context();
+  std::strcpy(c.imageProductName, "QB5");
+  c.phoneImage = false;
+  std::strcpy(c.targetVersion, "5.2.1");
+  std::strcpy(c.transitionVersion, "3.1.7");
+  c.SetStage(UpgradeStage::Target);
+  std::memset(c.localAddresses, 0, sizeof c.localAddresses);
+  c.localAddresses[0] = kPcA;
+  c.localAddresses[1] = kPcB;
+  c.localAddress = kPcA;
+  c.deviceAddress = 0;
+  c.deviceAddressText[0] = '\0';
+  c.tftpFileName.Set("");
+  c.identity = DeviceIdentity{};
+  c.auth = AuthState{};
+}
+
+QString Text(QWidget* dialog, int id) {
+  if (auto* box = Control<QPlainTextEdit>(dialog, id)) return box->toPlainText();
+  if (auto* line = Control<QLineEdit>(dialog, id)) return line->text();
+  return QStringLiteral("<no control %1>").arg(id);
+}
+
+QString FocusName(QWidget* dialog) {
+  return dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+}
+
+class UpgraderWindows : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetContext(); }
+};
+
+TEST_F(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
+  kivui::AddressDialog dialog;
+  QString focusAtOpening, refusalTitle, refusalText;
+  bool stillOpenAfterRefusal = false;
+  ModalDriver driver;
+  driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
+    focusAtOpening = FocusName(w);
+    QTest::keyClicks(Control<QLineEdit>(w, 1000), "1.2.3");
+    PressKey(w, Qt::Key_Return);
+  });
+  driver.Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+              [&](QWidget* w) {
+                refusalTitle = w->windowTitle();
+                refusalText = qobject_cast<QMessageBox*>(w)->text();
+                PressKey(w, Qt::Key_Return);
+              });
+  driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
+    stillOpenAfterRefusal = w->isVisible();
+    auto* entry = Control<QLineEdit>(w, 1000);
+    entry->clear();
+    QTest::keyClicks(entry, "10*1*0*13");
+    Control<QComboBox>(w, 1017)->setCurrentIndex(1);
+    Click(w, 1);
+  });
+  ASSERT_EQ(dialog.exec(), 1);
+  EXPECT_EQ(driver.StepsLeft(), 0);
+  EXPECT_EQ(focusAtOpening, "id1000");
+  EXPECT_EQ(refusalTitle, "Error");
+  EXPECT_EQ(refusalText, "Invalid IP Address");
+  EXPECT_TRUE(stillOpenAfterRefusal);
+
+  const UpgradeContext& c = Context();
+  EXPECT_EQ(c.deviceAddress, 0x0A01000Du);
+  EXPECT_STREQ(c.deviceAddressText, "10*1*0*13");
+  EXPECT_EQ(c.localAddress, kPcB);
+  EXPECT_TRUE(std::regex_match(c.tftpFileName.Get(), std::regex("/kiv[1-9a-f][0-9a-f]*\\.bi1")))
+      << c.tftpFileName.Get();
+}
+
+TEST_F(UpgraderWindows, AddressDialogCancelSetsNothing) {
+  kivui::AddressDialog dialog;
+  ModalDriver driver;
+  driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
+    QTest::keyClicks(Control<QLineEdit>(w, 1000), "10.1.0.13");
+    Control<QComboBox>(w, 1017)->setCurrentIndex(1);
+    PressKey(w, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialog.exec(), 0);
+  EXPECT_EQ(Context().deviceAddress, 0u);
+  EXPECT_EQ(Context().localAddress, kPcA);
+  EXPECT_EQ(Context().tftpFileName.Get(), "");
+}
+
+// The two variants differ in help text, picture and size; the PC address list
+// shows the addresses up to the first empty entry.
+TEST_F(UpgraderWindows, AddressDialogVariants) {
+  struct Case {
+    bool phone;
+    const char* help;
+    int width, height;
+  } cases[] = {{false, kivui::kAdapterHelpText, 248, 294},
+               {true, kivui::kPhoneHelpText, 246, 289}};
+  QImage pictures[2];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phone ? "phone" : "adapter");
+    ResetContext();
+    Context().phoneImage = c.phone;
+    Context().localAddresses[3] = 0x01020304;  // after the end of the list
+    kivui::AddressDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "QB5 Firmware Upgrade");
+    EXPECT_EQ(Text(&dialog, 1008), kivui::ScreenText(c.help));
+    EXPECT_EQ(Text(&dialog, 1007), "This program will upgrade your KIV\nfirmware to:");
+    EXPECT_EQ(Text(&dialog, 1015), "Version 5.2.1");
+    EXPECT_EQ(dialog.size(), QSize(c.width, c.height));
+    auto* list = Control<QComboBox>(&dialog, 1017);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "10.0.1.5");
+    EXPECT_EQ(list->itemText(1), "192.168.1.20");
+    EXPECT_EQ(list->currentIndex(), 0);
+    auto* picture = dialog.findChild<QLabel*>("picture");
+    ASSERT_NE(picture, nullptr);
+    pictures[c.phone] = picture->pixmap().toImage();
+    EXPECT_FALSE(pictures[c.phone].isNull());
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+}
+
+TEST_F(UpgraderWindows, AddressDialogWithoutPcAddressesKeepsTheLocalAddress) {
+  std::memset(Context().localAddresses, 0, sizeof Context().localAddresses);
+  Context().localAddress = 0;
+  kivui::AddressDialog dialog;
+  EXPECT_EQ(Control<QComboBox>(&dialog, 1017)->count(), 0);
+  ModalDriver driver;
+  driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
+    QTest::keyClicks(Control<QLineEdit>(w, 1000), "192.168.0.10");
+    PressKey(w, Qt::Key_Return);
+  });
+  ASSERT_EQ(dialog.exec(), 1);
+  EXPECT_EQ(Context().deviceAddress, 0xC0A8000Au);
+  EXPECT_EQ(Context().localAddress, 0u);
+}
+
+TEST_F(UpgraderWindows, PasswordDialogStoresTheEntriesAndReopensWithAdmin) {
+  QString focusFirst, userFirst;
+  {
+    kivui::PasswordDialog dialog;
+    ModalDriver driver;
+    driver.ThenTitled("Enter Password Information", [&](QWidget* w) {
+      focusFirst = FocusName(w);
+      userFirst = Text(w, 1003);
+      auto* user = Control<QLineEdit>(w, 1003);
+      user->clear();
+      QTest::keyClicks(user, "root");
+      QTest::keyClicks(Control<QLineEdit>(w, 1005), "s3cret");
+      PressKey(w, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), 1);
+  }
+  EXPECT_EQ(focusFirst, "id1005");
+  EXPECT_EQ(userFirst, "admin");
+  EXPECT_STREQ(Context().auth.userName, "root");
+  EXPECT_STREQ(Context().auth.password, "s3cret");
+
+  kivui::PasswordDialog again;
+  EXPECT_EQ(Text(&again, 1003), "admin");
+  EXPECT_EQ(Text(&again, 1005), "");
+  EXPECT_EQ(Control<QLineEdit>(&again, 1005)->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Text(&again, 1007), kivui::ScreenText(kivui::kPasswordHelpText));
+  ModalDriver driver;
+  driver.ThenTitled("Enter Password Information", [](QWidget* w) {
+    QTest::keyClicks(Control<QLineEdit>(w, 1005), "other");
+    PressKey(w, Qt::Key_Escape);
+  });
+  EXPECT_EQ(again.exec(), 0);
+  EXPECT_STREQ(Context().auth.userName, "root");
+  EXPECT_STREQ(Context().auth.password, "s3cret");
+}
+
+TEST_F(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
+  DeviceIdentity& id = Context().identity;
+  std::strcpy(id.serialNumber, "SN-0042");
+  std::strcpy(id.macAddress, "00:0E:08:12:34:56");
+  std::strcpy(id.softwareVersion, "2.0.13");
+  std::strcpy(id.hardwareVersion, "1.0.3");
+  std::strcpy(id.productName, "QB4");
+  const QString note = kivui::ScreenText(kivui::kConfirmText) +
+                       "\n\nNote: Since your current firmware version\nis older than 3.1.7, this "
+                       "upgrade procedure\nrequires additional steps and will be\nslightly "
+                       "longer.\n";
+  struct Case {
+    UpgradeStage stage;
+    QString text;
+    QSize size;
+  } cases[] = {{UpgradeStage::Target, kivui::ScreenText(kivui::kConfirmText), QSize(258, 270)},
+               {UpgradeStage::Transition, note, QSize(279, 322)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.stage));
+    Context().SetStage(c.stage);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+      kivui::ConfirmDialog dialog;
+      EXPECT_EQ(dialog.windowTitle(), "Confirm Upgrade to Ver. 5.2.1");
+      EXPECT_EQ(dialog.size(), c.size);
+      EXPECT_EQ(Text(&dialog, 1007), c.text);
+      EXPECT_EQ(Text(&dialog, 1002), "SN-0042");
+      EXPECT_EQ(Text(&dialog, 1003), "00:0E:08:12:34:56");
+      EXPECT_EQ(Text(&dialog, 1004), "2.0.13");
+      EXPECT_EQ(Text(&dialog, 1005), "1.0.3");
+      EXPECT_EQ(Text(&dialog, 1006), "QB4");
+      QString focus;
+      ModalDriver driver;
+      driver.ThenTitled("Confirm Upgrade to Ver. 5.2.1", [&](QWidget* w) {
+        focus = FocusName(w);
+        PressKey(w, key);
+      });
+      EXPECT_EQ(dialog.exec(), key == Qt::Key_Return ? 1 : 0);
+      EXPECT_EQ(focus, "id1");
+    }
+  }
+}
+
+TEST_F(UpgraderWindows, WarningDialogDefaultsToCancel) {
+  struct Case {
+    std::function<void(QWidget*)> act;
+    int result;
+  } cases[] = {{[](QWidget* w) { PressKey(w, Qt::Key_Return); }, 0},
+               {[](QWidget* w) { PressKey(w, Qt::Key_Escape); }, 0},
+               {[](QWidget* w) { Click(w, 1); }, 1}};
+  for (const Case& c : cases) {
+    kivui::WarningDialog dialog("QB5");
+    EXPECT_EQ(Text(&dialog, 1021), kivui::ScreenText(kivui::kWarningText));
+    QString focus;
+    ModalDriver driver;
+    driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
+      focus = FocusName(w);
+      c.act(w);
+    });
+    EXPECT_EQ(dialog.exec(), c.result);
+    EXPECT_EQ(focus, "id2");
+  }
+}
+
+TEST_F(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
+  std::strcpy(Context().deviceAddressText, "10.1.0.13");
+  std::strcpy(Context().identity.softwareVersion, "5.2.1(QB)");
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    kivui::SuccessDialog dialog;
+    EXPECT_EQ(Text(&dialog, 1004), "5.2.1(QB)");
+    EXPECT_EQ(Text(&dialog, 1007),
+              "Your KIV has been successfully\nupgraded to the version shown\nbelow.");
+    ModalDriver driver;
+    driver.ThenTitled("KIV@10.1.0.13 Upgrade Successful!", [&](QWidget* w) { PressKey(w, key); });
+    dialog.exec();
+    EXPECT_EQ(driver.StepsLeft(), 0);
+  }
+}
+
+// Every window opens centred on the screen, and none of its controls lies
+// outside it.
+TEST_F(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
+  Context().SetStage(UpgradeStage::Transition);
+  Context().phoneImage = true;
+  std::vector<std::unique_ptr<QWidget>> windows;
+  windows.emplace_back(new kivui::WarningDialog("QB5"));
+  windows.emplace_back(new kivui::AddressDialog);
+  windows.emplace_back(new kivui::PasswordDialog);
+  windows.emplace_back(new kivui::ConfirmDialog);
+  windows.emplace_back(new kivui::SuccessDialog);
+  windows.emplace_back(new kivui::WaitDialog("Connecting with KIV@10.1.0.13"));
+  windows.emplace_back(new kivui::DownloadWaitDialog("Waiting"));
+  windows.emplace_back(new kivui::UploadProgressDialog("Uploading Firmware To KIV"));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (auto& window : windows) {
+    SCOPED_TRACE(window->metaObject()->className());
+    window->move(3, 7);
+    window->show();
+    QCoreApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow()) continue;
+      EXPECT_TRUE(window->rect().contains(child->geometry()))
+          << child->objectName().toStdString() << " " << child->metaObject()->className();
+    }
+    window->hide();
+  }
+}
+
+// Runs `work` on another thread while the GUI thread serves its calls, for
+// at most five seconds.
+void RunBesideGui(std::function<void()> work) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([work, done] {
+    work();
+    *done = true;
+  });
+  for (int i = 0; i < 1000 && !*done; ++i) QTest::qWait(5);
+  if (!*done) {
+    worker.detach();
+    ADD_FAILURE() << "the call from the other thread did not come back";
+    return;
+  }
+  worker.join();
+}
+
+TEST_F(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
+  kivui::QtUpgradeUi ui;
+  QThread* dialogThread = nullptr;
+  ModalDriver driver;
+  driver.ThenTitled("Confirm Upgrade to Ver. 5.2.1", [&](QWidget* w) {
+    dialogThread = w->thread();
+    PressKey(w, Qt::Key_Return);
+  });
+  int result = -1;
+  RunBesideGui([&] { result = ui.ConfirmDialog(); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(dialogThread, QCoreApplication::instance()->thread());
+}
+
+class MetaCallCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+};
+
+// A transfer reports every block; the GUI thread must get at most one pending
+// update per window, carrying the latest position and title.
+TEST_F(UpgraderWindows, ProgressReportsAreCoalesced) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Uploading Firmware To KIV", 70000); });
+  ASSERT_NE(ui.Window(P::UploadProgress), nullptr);
+
+  MetaCallCounter counter;
+  ui.installEventFilter(&counter);
+  std::thread transfer([&] {
+    for (int block = 1; block <= 60000; ++block) {
+      ui.SetProgressPosition(P::UploadProgress, block);
+      ui.SetProgressTitle(P::UploadProgress, "Uploading " + std::to_string(block));
+    }
+  });
+  transfer.join();  // the GUI thread serves nothing meanwhile
+  QCoreApplication::processEvents();
+  ui.removeEventFilter(&counter);
+
+  EXPECT_LE(counter.count, 2);
+  EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), 60000);
+  EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), "Uploading 60000");
+}
+
+// Cancel in a progress window or the password window: the error box, then the
+// end of the process with exit code 0. Each case runs in a child process.
+void ReportBoxesAndEnd() {
+  SetEndProcessHook([] { std::fprintf(stderr, "process ended\n"); });
+  auto* driver = new ModalDriver(20000);
+  driver->Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+               [](QWidget* w) {
+                 std::fprintf(stderr, "box %s|%s\n", qPrintable(w->windowTitle()),
+                              qPrintable(qobject_cast<QMessageBox*>(w)->text()));
+                 PressKey(w, Qt::Key_Return);
+               });
+}
+
+enum class Gesture { CancelButton, Escape, CloseBox };
+
+void CancelProgressWindow(UpgradeUi::Progress which, Gesture gesture) {
+  ReportBoxesAndEnd();
+  static kivui::QtUpgradeUi ui;
+  SetUi(&ui);
+  RunBesideGui([&] { ui.OpenProgress(which, "Some title", 100); });
+  kivui::ProgressWindow* window = ui.Window(which);
+  switch (gesture) {
+    case Gesture::CancelButton: Click(window, 2); break;
+    case Gesture::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
+    case Gesture::CloseBox: window->close(); break;
+  }
+  QTest::qWait(5000);
+  std::fprintf(stderr, "still running\n");
+}
+
+constexpr const char* kAbortSeen =
+    "box KIV Firwmare Upgrade Error\\|Upgrade Failed: User Abort\nprocess ended";
+
+TEST(UpgraderCancel, EveryProgressWindowEndsTheProcessOnCancel) {
+  using P = UpgradeUi::Progress;
+  for (P which : {P::Wait, P::DownloadWait, P::UploadProgress}) {
+    for (Gesture gesture : {Gesture::CancelButton, Gesture::Escape, Gesture::CloseBox}) {
+      SCOPED_TRACE(static_cast<int>(which) * 10 + static_cast<int>(gesture));
+      EXPECT_EXIT(CancelProgressWindow(which, gesture), ::testing::ExitedWithCode(0), kAbortSeen);
+    }
+  }
+}
+
+TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
+  auto cancelPassword = [] {
+    ReportBoxesAndEnd();
+    static kivui::QtUpgradeUi ui;
+    SetUi(&ui);
+    ModalDriver driver;
+    driver.ThenTitled("Enter Password Information", [](QWidget* w) { Click(w, 2); });
+    RunBesideGui([] { Ui().PasswordDialog(); });
+    std::fprintf(stderr, "still running\n");
+  };
+  EXPECT_EXIT(cancelPassword(), ::testing::ExitedWithCode(0), kAbortSeen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  kivui::UseDialogFont();
+  ::testing::InitGoogleTest(&argc, argv);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,88 @@
+#include "ConfirmDialog.h"
+
+#include <QPushButton>
+
+#include "UpgradeContext.h"
+
+namespace kivui {
+
+const char* const kConfirmText =
+    "The following information was extracted\r\n"
+    "from your KIV. Please click \"Upgrade\"\r\n"
+    "if you would like to proceed. If you would\r\n"
+    "like to quit click \"Cancel\".";
+
+// %1 the confirmation text, %2 the transition image's version.
+const char* const kTwoStageNote =
+    "%1\r\n"
+    "\r\n"
+    "Note: Since your current firmware version\r\n"
+    "is older than %2, this upgrade procedure\r\n"
+    "requires additional steps and will be\r\n"
+    "slightly longer.\r\n";
+
+namespace {
+
+struct Layout {
+  int width, height;
+  int textX, textY, textHeight;
+  int labelX, boxX;
+  int rowLabelY[5];
+  int rowBoxY[5];
+  int buttonsY, upgradeX, cancelX;
+};
+
+constexpr Layout kDirect{172, 166, 12, 6, 37, 4, 82,
+                         {52, 70, 87, 103, 121}, {49, 66, 84, 100, 118}, 143, 33, 87};
+constexpr Layout kTwoStage{186, 198, 23, 7, 77, 14, 92,
+                           {89, 106, 124, 140, 158}, {86, 103, 121, 137, 154}, 179, 42, 96};
+
+bool IsTwoStage() { return Context().Stage() == UpgradeStage::Transition; }
+
+QString Caption() {
+  return QStringLiteral("Confirm Upgrade to Ver. %1")
+      .arg(QString::fromUtf8(Context().targetVersion));
+}
+
+QString Text() {
+  if (!IsTwoStage()) return QString::fromUtf8(kConfirmText);
+  return QString::fromUtf8(kTwoStageNote)
+      .arg(QString::fromUtf8(kConfirmText), QString::fromUtf8(Context().transitionVersion));
+}
+
+}  // namespace
+
+ConfirmDialog::ConfirmDialog()
+    : TemplateDialog(IsTwoStage() ? kTwoStage.width : kDirect.width,
+                     IsTwoStage() ? kTwoStage.height : kDirect.height, Caption()) {
+  const Layout& layout = IsTwoStage() ? kTwoStage : kDirect;
+  const DeviceIdentity& identity = Context().identity;
+  AddTextBox(1007, layout.textX, layout.textY, 142, layout.textHeight, Text());
+  const struct {
+    const char* label;
+    int id;
+    const char* value;
+  } rows[5] = {
+      {"Serial Number", 1002, identity.serialNumber},
+      {"MAC Address", 1003, identity.macAddress},
+      {"Software Version", 1004, identity.softwareVersion},
+      {"Hardware Version", 1005, identity.hardwareVersion},
+      {"Product Name", 1006, identity.productName},
+  };
+  for (int row = 0; row < 5; ++row) {
+    AddLabel(layout.labelX, layout.rowLabelY[row], 72, 8, QString::fromUtf8(rows[row].label),
+             Qt::AlignRight);
+    AddReadOnlyLine(rows[row].id, layout.boxX, layout.rowBoxY[row], 67, 14,
+                    QString::fromLatin1(rows[row].value), true);
+  }
+  QPushButton* upgrade = AddButton(1, layout.upgradeX, layout.buttonsY, 50, 14,
+                                   QStringLiteral("Upgrade"));
+  QPushButton* cancel = AddButton(2, layout.cancelX, layout.buttonsY, 50, 14,
+                                  QStringLiteral("Cancel"));
+  SetDefaultButton(upgrade);
+  upgrade->setFocus();
+  connect(upgrade, &QPushButton::clicked, this, [this] { done(1); });
+  connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+}
+
+}  // namespace kivui

@@ -1,0 +1,207 @@
+#include "QtUpgradeUi.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <thread>
+
+#include "AddressDialog.h"
+#include "ConfirmDialog.h"
+#include "DownloadWaitDialog.h"
+#include "ErrorBox.h"
+#include "PasswordDialog.h"
+#include "SuccessDialog.h"
+#include "UpgradeContext.h"
+#include "UploadProgressDialog.h"
+#include "WaitDialog.h"
+#include "WarningDialog.h"
+
+namespace kivui {
+
+QtUpgradeUi::QtUpgradeUi() = default;
+QtUpgradeUi::~QtUpgradeUi() = default;
+
+bool QtUpgradeUi::OnGuiThread() const { return QThread::currentThread() == thread(); }
+
+void QtUpgradeUi::HoldIfAborting() const {
+  if (OnGuiThread()) return;
+  while (aborting_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+int QtUpgradeUi::RunOnGuiThread(const std::function<int()>& work) {
+  if (OnGuiThread()) return work();
+  HoldIfAborting();
+  int result = 0;
+  QMetaObject::invokeMethod(
+      this, [&] { result = aborting_.load() ? 0 : work(); }, Qt::BlockingQueuedConnection);
+  HoldIfAborting();
+  return result;
+}
+
+void QtUpgradeUi::AbortFromGui() {
+  aborting_.store(true);
+  for (ProgressSlot& slot : slots_) {
+    if (slot.window) slot.window->Dismiss();
+  }
+  UserAbort();
+}
+
+int QtUpgradeUi::WarningDialog() {
+  return RunOnGuiThread([] {
+    kivui::WarningDialog dialog(QString::fromUtf8(Context().imageProductName));
+    return dialog.exec();
+  });
+}
+
+int QtUpgradeUi::AddressDialog() {
+  return RunOnGuiThread([] {
+    kivui::AddressDialog dialog;
+    return dialog.exec();
+  });
+}
+
+int QtUpgradeUi::PasswordDialog() {
+  return RunOnGuiThread([this] {
+    int result = 0;
+    {
+      kivui::PasswordDialog dialog;
+      result = dialog.exec();
+    }
+    if (result == 0) AbortFromGui();
+    return result;
+  });
+}
+
+int QtUpgradeUi::ConfirmDialog() {
+  return RunOnGuiThread([] {
+    kivui::ConfirmDialog dialog;
+    return dialog.exec();
+  });
+}
+
+void QtUpgradeUi::SuccessDialog() {
+  RunOnGuiThread([] {
+    kivui::SuccessDialog dialog;
+    dialog.exec();
+    return 1;
+  });
+}
+
+void QtUpgradeUi::ShowUpgradeError(const std::string& text) {
+  const QString message = QString::fromStdString(text);
+  RunOnGuiThread([message] {
+    ShowErrorBox(message);
+    return 1;
+  });
+}
+
+void QtUpgradeUi::OpenProgress(Progress window, const std::string& title, int rangeMax) {
+  const QString caption = QString::fromStdString(title);
+  RunOnGuiThread([this, window, caption, rangeMax] {
+    ProgressSlot& slot = Slot(window);
+    {
+      std::lock_guard<std::mutex> lock(slot.mutex);
+      slot.positionChanged = slot.titleChanged = false;
+    }
+    if (slot.window) slot.window->Dismiss();
+    switch (window) {
+      case Progress::Wait: slot.window = std::make_unique<WaitDialog>(caption); break;
+      case Progress::DownloadWait:
+        slot.window = std::make_unique<DownloadWaitDialog>(caption);
+        break;
+      case Progress::UploadProgress:
+        slot.window = std::make_unique<UploadProgressDialog>(caption);
+        break;
+    }
+    slot.window->SetCancelHandler([this] { AbortFromGui(); });
+    slot.window->SetRange(rangeMax);
+    slot.window->SetPosition(0);
+    slot.window->show();
+    return 1;
+  });
+}
+
+void QtUpgradeUi::SetProgressRange(Progress window, int rangeMax) {
+  if (OnGuiThread()) {
+    if (Slot(window).window) Slot(window).window->SetRange(rangeMax);
+    return;
+  }
+  HoldIfAborting();
+  QMetaObject::invokeMethod(
+      this,
+      [this, window, rangeMax] {
+        if (Slot(window).window) Slot(window).window->SetRange(rangeMax);
+      },
+      Qt::QueuedConnection);
+}
+
+void QtUpgradeUi::SetProgressPosition(Progress window, int position) {
+  ProgressSlot& slot = Slot(window);
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.position = position;
+    slot.positionChanged = true;
+  }
+  PostUpdate(window);
+}
+
+void QtUpgradeUi::SetProgressTitle(Progress window, const std::string& title) {
+  ProgressSlot& slot = Slot(window);
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.title = title;
+    slot.titleChanged = true;
+  }
+  PostUpdate(window);
+}
+
+void QtUpgradeUi::PostUpdate(Progress window) {
+  if (OnGuiThread()) {
+    ApplyUpdate(window);
+    return;
+  }
+  HoldIfAborting();
+  ProgressSlot& slot = Slot(window);
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.updatePosted) return;
+    slot.updatePosted = true;
+  }
+  QMetaObject::invokeMethod(this, [this, window] { ApplyUpdate(window); }, Qt::QueuedConnection);
+}
+
+void QtUpgradeUi::ApplyUpdate(Progress window) {
+  ProgressSlot& slot = Slot(window);
+  int position = 0;
+  std::string title;
+  bool positionChanged = false, titleChanged = false;
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.updatePosted = false;
+    std::swap(positionChanged, slot.positionChanged);
+    std::swap(titleChanged, slot.titleChanged);
+    position = slot.position;
+    title = slot.title;
+  }
+  if (!slot.window) return;
+  if (positionChanged) slot.window->SetPosition(position);
+  if (titleChanged) slot.window->setWindowTitle(QString::fromStdString(title));
+}
+
+void QtUpgradeUi::CloseProgress(Progress window) {
+  RunOnGuiThread([this, window] {
+    ApplyUpdate(window);
+    ProgressSlot& slot = Slot(window);
+    if (slot.window) {
+      slot.window->Dismiss();
+      slot.window.reset();
+    }
+    return 1;
+  });
+}
+
+ProgressWindow* QtUpgradeUi::Window(Progress window) const {
+  return slots_[static_cast<int>(window)].window.get();
+}
+
+}  // namespace kivui

@@ -1,0 +1,76 @@
+// The upgrader's windows on Qt. The flow and the TFTP listener call in from
+// their own threads; every call is carried over to the GUI thread, where the
+// widgets live. Modal windows and opening or closing a progress window block
+// the caller until the GUI thread has done it; bar positions and titles are
+// coalesced, so a fast transfer posts at most one pending update per window
+// however many blocks it reports.
+//
+// Once the user has cancelled, the GUI thread shows "Upgrade Failed: User
+// Abort" and ends the process; a core thread that calls in meanwhile is held
+// until then, so that nothing else shows up and the flow cannot end the
+// process before the user has seen the message.
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "UpgradeUi.h"
+
+namespace kivui {
+
+class ProgressWindow;
+
+class QtUpgradeUi : public QObject, public UpgradeUi {
+  Q_OBJECT
+
+ public:
+  // Create on the GUI thread.
+  QtUpgradeUi();
+  ~QtUpgradeUi() override;
+
+  int WarningDialog() override;
+  int AddressDialog() override;
+  int PasswordDialog() override;
+  int ConfirmDialog() override;
+  void SuccessDialog() override;
+  void ShowUpgradeError(const std::string& text) override;
+
+  void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
+  void SetProgressRange(Progress window, int rangeMax) override;
+  void SetProgressPosition(Progress window, int position) override;
+  void SetProgressTitle(Progress window, const std::string& title) override;
+  void CloseProgress(Progress window) override;
+
+  // The open progress window of that kind, or nullptr. GUI thread only.
+  ProgressWindow* Window(Progress window) const;
+
+ private:
+  struct ProgressSlot {
+    std::unique_ptr<ProgressWindow> window;  // GUI thread only
+    std::mutex mutex;                        // guards what follows
+    int position = 0;
+    std::string title;
+    bool positionChanged = false;
+    bool titleChanged = false;
+    bool updatePosted = false;
+  };
+
+  bool OnGuiThread() const;
+  int RunOnGuiThread(const std::function<int()>& work);
+  void PostUpdate(Progress window);
+  void ApplyUpdate(Progress window);
+  void AbortFromGui();
+  void HoldIfAborting() const;
+  ProgressSlot& Slot(Progress window) { return slots_[static_cast<int>(window)]; }
+
+  std::array<ProgressSlot, 3> slots_;
+  std::atomic<bool> aborting_{false};
+};
+
+}  // namespace kivui

@@ -1,0 +1,20 @@
+// The end of a successful upgrade: the version the device now reports.
+// OK, Escape and the close box all just close it.
+#pragma once
+
+#include "TemplateDialog.h"
+
+namespace kivui {
+
+extern const char* const kSuccessText;
+extern const char* const kMakerAddress;
+
+class SuccessDialog : public TemplateDialog {
+  Q_OBJECT
+
+ public:
+  // Reads deviceAddressText and the software version of the identity.
+  SuccessDialog();
+};
+
+}  // namespace kivui

@@ -1,0 +1,103 @@
+#include "TemplateDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "CenterWindow.h"
+#include "DialogUnits.h"
+
+namespace kivui {
+
+QString ScreenText(const char* text) { return ScreenText(QString::fromUtf8(text)); }
+
+QString ScreenText(const QString& text) {
+  QString screen = text;
+  screen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return screen;
+}
+
+QString ControlName(int id) { return QStringLiteral("id%1").arg(id); }
+
+TemplateDialog::TemplateDialog(int widthUnits, int heightUnits, const QString& caption)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(caption);
+  setFixedSize(DialogSize(widthUnits, heightUnits));
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CenterWindow(this);
+}
+
+QPlainTextEdit* TemplateDialog::AddTextBox(int id, int x, int y, int width, int height,
+                                           const QString& text) {
+  auto* box = new QPlainTextEdit(this);
+  box->setObjectName(ControlName(id));
+  box->setGeometry(DialogRect(x, y, width, height));
+  box->setReadOnly(true);
+  box->setFrameShape(QFrame::NoFrame);
+  box->setFocusPolicy(Qt::NoFocus);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->viewport()->setAutoFillBackground(false);
+  box->document()->setDocumentMargin(0);
+  box->setPlainText(ScreenText(text));
+  return box;
+}
+
+QLineEdit* TemplateDialog::AddReadOnlyLine(int id, int x, int y, int width, int height,
+                                           const QString& text, bool border) {
+  QLineEdit* line = AddEntry(id, x, y, width, height, text);
+  line->setReadOnly(true);
+  line->setFrame(border);
+  if (!border) {
+    line->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    line->setPalette(palette);
+  }
+  return line;
+}
+
+QLineEdit* TemplateDialog::AddEntry(int id, int x, int y, int width, int height,
+                                    const QString& text) {
+  auto* line = new QLineEdit(text, this);
+  line->setObjectName(ControlName(id));
+  line->setGeometry(DialogRect(x, y, width, height));
+  return line;
+}
+
+QLabel* TemplateDialog::AddLabel(int x, int y, int width, int height, const QString& text,
+                                 Qt::Alignment alignment) {
+  auto* label = new QLabel(text, this);
+  label->setGeometry(DialogRect(x, y, width, height));
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  return label;
+}
+
+QPushButton* TemplateDialog::AddButton(int id, int x, int y, int width, int height,
+                                       const QString& text) {
+  auto* button = new QPushButton(text, this);
+  button->setObjectName(ControlName(id));
+  button->setGeometry(DialogRect(x, y, width, height));
+  return button;
+}
+
+QProgressBar* TemplateDialog::AddProgressBar(int id, int x, int y, int width, int height) {
+  auto* bar = new QProgressBar(this);
+  bar->setObjectName(ControlName(id));
+  bar->setGeometry(DialogRect(x, y, width, height));
+  bar->setTextVisible(false);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  return bar;
+}
+
+void TemplateDialog::SetDefaultButton(QPushButton* button) {
+  for (QPushButton* other : findChildren<QPushButton*>()) other->setDefault(other == button);
+}
+
+}  // namespace kivui

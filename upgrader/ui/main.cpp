@@ -1,0 +1,30 @@
+// KivUpgrade: the windows live on the GUI thread (this one); the upgrade
+// itself runs on a thread of its own and reaches the windows through
+// QtUpgradeUi. The process ends when the flow returns, or earlier from the
+// flow, the TFTP listener or a Cancel, always with exit code 0.
+#include <QApplication>
+#include <QIcon>
+
+#include <thread>
+
+#include "MainFlow.h"
+#include "Platform.h"
+#include "QtUpgradeUi.h"
+#include "UpgraderFont.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/KivUpgrade.png")));
+  kivui::UseDialogFont();
+
+  kivui::QtUpgradeUi ui;
+  SetUi(&ui);
+  std::thread flow([] {
+    RunUpgrader();
+    EndProcess();
+  });
+  flow.detach();
+  application.exec();
+  EndProcess();
+}
