@@ -1,0 +1,79 @@
+#include "MainFlow.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "DeviceRequest.h"
+#include "DialogLogic.h"
+#include "Platform.h"
+#include "StartUp.h"
+#include "TftpServer.h"
+#include "UpgradeContext.h"
+#include "UpgradeUi.h"
+
+namespace {
+
+constexpr uint16_t kFirstLocalPort = 23456;
+constexpr uint32_t kIdlePollMs = 10;
+
+int RequestDevice(const char* path) {
+  UpgradeContext& context = Context();
+  return RunDeviceRequest(context.localAddress, kFirstLocalPort, context.deviceAddress,
+                          context.devicePort, path, ReplyBuffer(), kReplyCapacity);
+}
+
+[[noreturn]] void IdleUntilTheListenerEndsTheProcess() {
+  for (;;) GetClock().SleepMs(kIdlePollMs);
+}
+
+}  // namespace
+
+std::string UpgradeRequestPath(uint16_t port) {
+  const uint32_t a = Context().localAddress;
+  char path[256];
+  std::snprintf(path, sizeof path, "/admin/upgrade?tftp://%u.%u.%u.%u:%u%s", a >> 24,
+                (a >> 16) & 255, (a >> 8) & 255, a & 255, static_cast<unsigned>(port),
+                Context().tftpFileName.Get().c_str());
+  return path;
+}
+
+void SendUpgradeRequest(uint16_t port) {
+  const std::string path = UpgradeRequestPath(port);
+  RequestDevice(path.c_str());
+}
+
+void DecideUpgradeStages() {
+  UpgradeContext& context = Context();
+  if (context.Stage() != UpgradeStage::Transition) return;
+  const char* deviceVersion = context.identity.softwareVersion;
+  if (std::strstr(deviceVersion, "(NT") != nullptr) return;
+  if (VersionNumber(deviceVersion) >= VersionNumber(context.transitionVersion)) {
+    context.SetStage(UpgradeStage::Target);
+  }
+}
+
+int RunUpgrader() {
+  StartUp();
+  if (Ui().WarningDialog() != 1) return 0;
+  if (Ui().AddressDialog() != 1) return 0;
+  if (RequestDevice("/admin/advanced") <= 0) {
+    Ui().ShowUpgradeError("Upgrade Failed: No Response From KIV");
+    return 0;
+  }
+  DecideUpgradeStages();
+  if (Ui().ConfirmDialog() != 1) {
+    Ui().ShowUpgradeError("Upgrade Failed: User Abort");
+    return 0;
+  }
+  UpgradeContext& context = Context();
+  const bool twoStages = context.Stage() == UpgradeStage::Transition;
+  const uint16_t port = StartTftpListener(context.localAddress);
+  SendUpgradeRequest(port);
+  if (twoStages) {
+    // The listener moves to the Target stage once the transition image is in.
+    while (context.Stage() != UpgradeStage::Target) GetClock().SleepMs(kIdlePollMs);
+    context.tftpFileName.Set(MakeTftpFileName(static_cast<int>(UpgradeStage::Target)));
+    SendUpgradeRequest(port);
+  }
+  IdleUntilTheListenerEndsTheProcess();
+}
