@@ -1,0 +1,130 @@
+// The request worker: the wait window around each attempt and the password loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "DeviceRequest.h"
+#include "Platform.h"
+#include "ScriptedHttpServer.h"
+#include "ScriptedUi.h"
+#include "UpgradeContext.h"
+
+namespace {
+
+const char kOkPage[] = "HTTP/1.1 200 OK\r\n\r\n<td>Software Version:</td><td>5.1.6</td>";
+using Progress = UpgradeUi::Progress;
+
+bool Authorized(const std::string& request) {
+  return request.find("Authorization: Digest") != std::string::npos;
+}
+
+class RunDeviceRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Context().auth = AuthState{};
+    std::strcpy(Context().deviceAddressText, "127.0.5.10");
+    SetUi(&ui_);
+  }
+  void TearDown() override { SetUi(nullptr); }
+
+  int Run(const ScriptedHttpServer& server) {
+    return RunDeviceRequest(0, 23456, server.Address(), server.Port(), "/admin/advanced",
+                            ReplyBuffer(), kReplyCapacity);
+  }
+
+  ScriptedUi ui_;
+};
+
+TEST_F(RunDeviceRequestTest, DeviceWithoutPasswordNeedsOneAttempt) {
+  ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) { return kOkPage; });
+  EXPECT_EQ(Run(server), static_cast<int>(std::strlen(kOkPage)));
+  EXPECT_EQ(ui_.Events(), (std::vector<std::string>{
+                              "open Wait|Connecting with KIV@127.0.5.10|100", "close Wait"}));
+  EXPECT_FALSE(ui_.IsOpen(Progress::Wait));
+}
+
+TEST_F(RunDeviceRequestTest, UnreachableDeviceGivesZero) {
+  int port;
+  {
+    ScriptedHttpServer closed("127.0.5.10", [](const std::string&, int) { return ""; });
+    port = closed.Port();
+  }
+  ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) { return ""; });
+  EXPECT_EQ(RunDeviceRequest(0, 23456, server.Address(), static_cast<uint16_t>(port), "/",
+                             ReplyBuffer(), kReplyCapacity),
+            0);
+  EXPECT_EQ(ui_.CountEvents("password|"), 0);
+}
+
+TEST_F(RunDeviceRequestTest, ChallengeAsksForThePasswordThenSucceeds) {
+  ScriptedHttpServer server("127.0.5.10", [](const std::string& request, int) {
+    return Authorized(request) ? std::string(kOkPage) : ChallengeReply("n1", ", qop=\"auth\"");
+  });
+  ui_.passwordEntries.push_back({"admin", "pw"});
+  EXPECT_EQ(Run(server), static_cast<int>(std::strlen(kOkPage)));
+  EXPECT_EQ(ui_.CountEvents("password|"), 1);
+  EXPECT_EQ(ui_.CountEvents("open Wait|"), 2);
+  EXPECT_EQ(ui_.CountEvents("close Wait"), 2);
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(RunDeviceRequestTest, RefusalWithTheSameNonceAsksAgainEveryTime) {
+  // the device refuses the first two passwords, always with the same nonce
+  ScriptedHttpServer server("127.0.5.10", [](const std::string&, int index) {
+    return index < 3 ? ChallengeReply("same", ", qop=\"auth\"") : std::string(kOkPage);
+  });
+  ui_.passwordEntries = {{"admin", "wrong1"}, {"admin", "wrong2"}, {"admin", "right"}};
+  EXPECT_GT(Run(server), 0);
+  EXPECT_EQ(ui_.CountEvents("password|"), 3);
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+TEST_F(RunDeviceRequestTest, RefusalWithAFreshNonceIsResentOnceSilently) {
+  ScriptedHttpServer server("127.0.5.10", [](const std::string&, int index) {
+    return index < 3 ? ChallengeReply("fresh" + std::to_string(index), ", qop=\"auth\"")
+                     : std::string(kOkPage);
+  });
+  ui_.passwordEntries = {{"admin", "pw1"}, {"admin", "pw2"}};
+  EXPECT_GT(Run(server), 0);
+  // request 0: no password; 1: first password, refused with a new nonce;
+  // 2: the silent resend, refused again; 3: after the second password entry
+  EXPECT_EQ(ui_.CountEvents("password|"), 2);
+  std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_FALSE(Authorized(requests[0]));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_NE(requests[i].find(",nc=000000001,"), std::string::npos) << requests[i];
+  }
+}
+
+TEST_F(RunDeviceRequestTest, PasswordAlreadyKnownIsUsedWithoutAsking) {
+  // a later request of the run (the upgrade command) after a password was set
+  ScriptedHttpServer server("127.0.5.10", [](const std::string& request, int) {
+    return Authorized(request) ? std::string(kOkPage) : ChallengeReply("n1");
+  });
+  ui_.passwordEntries.push_back({"admin", "pw"});
+  ASSERT_GT(Run(server), 0);
+  EXPECT_GT(Run(server), 0);
+  EXPECT_EQ(ui_.CountEvents("password|"), 1);
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
+  ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::string(kOkPage);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_GT(Run(server), 0);
+  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  // one step per ten passes of at least a millisecond each
+  EXPECT_GE(ui_.LastPosition(Progress::Wait), 5);
+  EXPECT_LE(ui_.LastPosition(Progress::Wait), elapsedMs / 10);
+}
+
+}  // namespace
