@@ -64,6 +64,8 @@ QLabel* PictureLabel(const QPixmap& picture, QWidget* parent) {
 
 }  // namespace
 
+void InitManagerResources() { Q_INIT_RESOURCE(VarnelManager); }
+
 QPixmap TransparentPicture(const QString& resource) {
   QPixmap picture(resource);
   if (picture.isNull()) return picture;
@@ -74,7 +76,7 @@ QPixmap TransparentPicture(const QString& resource) {
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  Q_INIT_RESOURCE(VarnelManager);
+  InitManagerResources();
   setObjectName("Form1");
   iconPicture_ = TransparentPicture(":/pictures/adapter.xpm");
   BuildWindow();

@@ -124,6 +124,9 @@ class TForm1 : public QMainWindow, public TVarnelGraphicHost, public TransferWin
   int busyCursors_ = 0;
 };
 
+// The pictures live in the program's resources.
+void InitManagerResources();
+
 // Picture loaded from the resources with the colour of its bottom-left
 // pixel drawn transparent.
 QPixmap TransparentPicture(const QString& resource);

@@ -1,0 +1,114 @@
+#include "ManagerTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "Test1.h"
+
+WorkFolder::WorkFolder() {
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.path().toStdString());
+}
+
+WorkFolder::~WorkFolder() { std::filesystem::current_path(previous_); }
+
+ModalScript::ModalScript(std::vector<Answer> answers) : answers_(std::move(answers)), timer_(new QTimer) {
+  timer_->setInterval(10);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
+  timer_->start();
+}
+
+ModalScript::~ModalScript() = default;
+
+void ModalScript::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) modal = QApplication::activePopupWidget();
+  if (!modal || modal == lastSeen_ || !modal->isVisible()) return;
+  lastSeen_ = modal;
+  MetModal met{modal->metaObject()->className(), modal->windowTitle(), {}};
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) met.text = box->text();
+  if (auto* input = qobject_cast<QInputDialog*>(modal)) met.text = input->labelText();
+  met_.push_back(met);
+  // Act after this timer slot returns, so the window is fully up.
+  if (next_ < answers_.size()) {
+    Answer answer = answers_[next_++];
+    QTimer::singleShot(0, modal, [answer, modal] { answer(modal); });
+  } else {
+    met_.back().className += " (unexpected)";
+    QTimer::singleShot(0, modal, [modal] { modal->close(); });
+  }
+}
+
+ModalScript::Answer PressButton(QMessageBox::StandardButton button) {
+  return [button](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box && box->button(button)) box->button(button)->click();
+    else modal->close();
+  };
+}
+
+ModalScript::Answer TypeAndAccept(const QString& text) {
+  return [text](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>();
+    if (edit) {
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+      modal->close();
+    }
+  };
+}
+
+ModalScript::Answer PressKey(Qt::Key key) {
+  return [key](QWidget* modal) {
+    QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
+    QTest::keyClick(focus, key);
+  };
+}
+
+std::unique_ptr<TForm1> OpenMainWindow() {
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) ADD_FAILURE() << "the main window never showed";
+  return form;
+}
+
+void DragWithMouse(QWidget* from, QPoint fromPoint, QWidget* to, QPoint toPoint) {
+  QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, fromPoint);
+  const QPoint inFrom = from->mapFrom(from->window(), to->mapTo(to->window(), toPoint));
+  QTest::mouseMove(from, (fromPoint + inFrom) / 2);
+  QTest::mouseMove(from, inFrom);
+  QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, inFrom);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> FolderListing() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
