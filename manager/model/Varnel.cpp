@@ -96,10 +96,17 @@ std::string ReadWholeFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         RaiseFileError("open", path, errno);
+    // Reading straight into a buffer of the file's size spares a chain of
+    // ever larger copies for big files.
+    struct stat status {};
     std::string bytes;
-    char buffer[65536];
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -109,9 +116,10 @@ std::string ReadWholeFile(const std::string& path)
         }
         if (got == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(filled);
     return bytes;
 }
 
@@ -256,9 +264,10 @@ std::string SettingLine(const TVarnelProperty& property)
 std::string OptionLineFromFile(std::string_view item)
 {
     const auto equals = item.find('=');
-    if (equals == std::string_view::npos)
-        return "=" + FormDecode(item);
-    return FormDecode(item.substr(0, equals)) + "=" + FormDecode(item.substr(equals + 1));
+    std::string line = equals == std::string_view::npos ? std::string() : FormDecode(item.substr(0, equals));
+    line += '=';
+    line += FormDecode(equals == std::string_view::npos ? item : item.substr(equals + 1));
+    return line;
 }
 
 std::unique_ptr<TVarnelEnum> OptionsFromFile(std::string_view items)
@@ -289,6 +298,32 @@ std::unique_ptr<TVarnelProperty> SettingFromLine(std::string_view line)
 
 } // namespace
 
+std::vector<std::string_view> SplitLines(std::string_view bytes)
+{
+    const auto zero = bytes.find('\0');
+    if (zero != std::string_view::npos)
+        bytes = bytes.substr(0, zero);
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end;
+        if (start < bytes.size() && bytes[start] == '\r')
+            ++start;
+        if (start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    return ReadWholeFile(path);
+}
+
 void RaiseAssertion(const std::string& text, const std::string& unit, int line)
 {
     throw VarnelError(text + " (" + unit + ", line " + std::to_string(line) + ")");
@@ -299,6 +334,22 @@ void RaiseAssertion(const std::string& text, const std::string& unit, int line)
 int TStringList::Add(std::string text)
 {
     return AddObject(std::move(text), nullptr);
+}
+
+void TStringList::AssignTexts(const std::vector<std::string_view>& texts)
+{
+    // Entries kept from before reuse their storage: a reader that refills a
+    // list for every tag then hardly allocates.
+    if (FEntries.size() > texts.size())
+        FEntries.resize(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i < FEntries.size()) {
+            FEntries[i].Text.assign(texts[i]);
+            FEntries[i].Object.reset();
+        } else {
+            FEntries.push_back(TEntry{std::string(texts[i]), nullptr});
+        }
+    }
 }
 
 int TStringList::AddObject(std::string text, std::unique_ptr<TObject> object)
@@ -363,21 +414,10 @@ std::string TStringList::ValueFromIndex(int index) const
 void TStringList::SetText(std::string_view bytes)
 {
     Clear();
-    const auto zero = bytes.find('\0');
-    if (zero != std::string_view::npos)
-        bytes = bytes.substr(0, zero);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        Add(std::string(bytes.substr(start, end - start)));
-        start = end;
-        if (start < bytes.size() && bytes[start] == '\r')
-            ++start;
-        if (start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
+    const std::vector<std::string_view> lines = SplitLines(bytes);
+    FEntries.reserve(lines.size());
+    for (std::string_view line : lines)
+        Add(std::string(line));
 }
 
 std::string TStringList::Text() const
@@ -396,7 +436,7 @@ std::string TStringList::Text() const
 
 void TStringList::LoadFromFile(const std::string& path)
 {
-    SetText(ReadWholeFile(path));
+    SetText(ReadFileBytes(path));
 }
 
 void TStringList::SaveToFile(const std::string& path) const
@@ -427,17 +467,17 @@ TVarnelProperty* TVarnel::FindSetting(std::string_view name) const
 void TVarnel::LoadConfiguration(const std::string& path)
 {
     SettingsList.Clear();
-    TStringList lines;
-    lines.LoadFromFile(path);
-    if (lines.Count() > 10) {
-        const std::string& first = lines.Strings(0);
-        if (first.compare(0, 7, "Device=") == 0)
-            DeviceKind = static_cast<std::uint8_t>(StrToInt(std::string_view(first).substr(7)));
+    const std::string bytes = ReadFileBytes(path);
+    const std::vector<std::string_view> lines = SplitLines(bytes);
+    if (lines.size() > 10) {
+        const std::string_view first = lines.front();
+        if (first.substr(0, 7) == "Device=")
+            DeviceKind = static_cast<std::uint8_t>(StrToInt(first.substr(7)));
         else
             DeviceKind = 1;
     }
-    for (int i = 0; i < lines.Count(); ++i) {
-        auto property = SettingFromLine(lines.Strings(i));
+    for (std::string_view line : lines) {
+        auto property = SettingFromLine(line);
         std::string name = property->FieldName;
         SettingsList.AddObject(std::move(name), std::move(property));
     }
@@ -495,35 +535,51 @@ bool TVarnel::AtPageEnd() const
     return ReadPosition > static_cast<std::int64_t>(PageText.size());
 }
 
+std::string_view TVarnel::NextTag()
+{
+    const std::string_view page = PageText;
+    if (AtPageEnd())
+        return std::string_view();
+    const auto open = page.find('<', static_cast<std::size_t>(ReadPosition - 1));
+    if (open == std::string_view::npos) {
+        ReadPosition = static_cast<std::int32_t>(page.size() + 1);
+        return std::string_view();
+    }
+    // A ">" inside a double-quoted value does not end the tag.
+    std::size_t at = open;
+    bool inQuotes = false;
+    while (at < page.size() && (page[at] != '>' || inQuotes)) {
+        if (page[at] == '"')
+            inQuotes = !inQuotes;
+        ++at;
+    }
+    if (at < page.size())
+        ++at; // the closing ">"
+    ReadPosition = static_cast<std::int32_t>(at + 1);
+    return page.substr(open, at - open);
+}
+
+std::string_view TVarnel::NextText()
+{
+    const std::string_view page = PageText;
+    if (AtPageEnd())
+        return std::string_view();
+    const std::size_t start = static_cast<std::size_t>(ReadPosition - 1);
+    std::size_t end = page.find('<', start);
+    if (end == std::string_view::npos)
+        end = page.size();
+    ReadPosition = static_cast<std::int32_t>(end + 1);
+    return page.substr(start, end - start);
+}
+
 std::string TVarnel::ReadTag()
 {
-    while (!AtPageEnd() && PageText[static_cast<std::size_t>(ReadPosition - 1)] != '<')
-        ++ReadPosition;
-    if (AtPageEnd())
-        return std::string();
-    const std::size_t start = static_cast<std::size_t>(ReadPosition - 1);
-    bool inQuotes = false;
-    while (!AtPageEnd()) {
-        const char c = PageText[static_cast<std::size_t>(ReadPosition - 1)];
-        if (c == '>' && !inQuotes)
-            break;
-        if (c == '"')
-            inQuotes = !inQuotes;
-        ++ReadPosition;
-    }
-    if (!AtPageEnd())
-        ++ReadPosition; // the closing ">"
-    return PageText.substr(start, static_cast<std::size_t>(ReadPosition - 1) - start);
+    return std::string(NextTag());
 }
 
 std::string TVarnel::ReadText()
 {
-    const std::size_t start = static_cast<std::size_t>(ReadPosition - 1);
-    while (!AtPageEnd() && PageText[static_cast<std::size_t>(ReadPosition - 1)] != '<')
-        ++ReadPosition;
-    if (start >= PageText.size())
-        return std::string();
-    return PageText.substr(start, static_cast<std::size_t>(ReadPosition - 1) - start);
+    return std::string(NextText());
 }
 
 namespace {
@@ -533,12 +589,24 @@ std::string_view TagInside(std::string_view tag)
     return tag.size() < 2 ? std::string_view() : tag.substr(1, tag.size() - 2);
 }
 
+std::string_view TagNameAsWritten(std::string_view tag)
+{
+    const std::string_view inside = TagInside(tag);
+    return inside.substr(0, inside.find(' '));
+}
+
+std::string_view Unquoted(std::string_view value)
+{
+    if (!value.empty() && value.front() == '"')
+        return value.size() < 2 ? std::string_view() : value.substr(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
 
 std::string TVarnel::TagName(std::string_view tag)
 {
-    const std::string_view inside = TagInside(tag);
-    return UpperCase(inside.substr(0, inside.find(' ')));
+    return UpperCase(TagNameAsWritten(tag));
 }
 
 std::string_view TVarnel::TagAttributeText(std::string_view tag)
@@ -550,7 +618,7 @@ std::string_view TVarnel::TagAttributeText(std::string_view tag)
 
 void TVarnel::SplitAttributes(std::string_view text)
 {
-    TagAttributes.Clear();
+    FTokens.clear();
     while (!text.empty()) {
         const auto first = text.find_first_not_of(' ');
         text = first == std::string_view::npos ? std::string_view() : text.substr(first);
@@ -561,17 +629,21 @@ void TVarnel::SplitAttributes(std::string_view text)
                 inQuotes = !inQuotes;
             ++end;
         }
-        TagAttributes.Add(std::string(text.substr(0, end)));
+        FTokens.push_back(text.substr(0, end));
         text = end < text.size() ? text.substr(end + 1) : std::string_view();
     }
+    TagAttributes.AssignTexts(FTokens);
+}
+
+std::string_view TVarnel::AttributeView(std::string_view name) const
+{
+    const int index = TagAttributes.IndexOfName(name);
+    return index < 0 ? std::string_view() : Unquoted(ValuePart(TagAttributes.Strings(index)));
 }
 
 std::string TVarnel::AttributeValue(std::string_view name) const
 {
-    std::string value = TagAttributes.Values(name);
-    if (!value.empty() && value.front() == '"')
-        return value.size() < 2 ? std::string() : value.substr(1, value.size() - 2);
-    return value;
+    return std::string(AttributeView(name));
 }
 
 bool TVarnel::HasAttribute(std::string_view name) const
@@ -581,17 +653,17 @@ bool TVarnel::HasAttribute(std::string_view name) const
 
 void TVarnel::ReadInput(TVarnelValues& settings)
 {
-    const std::string type = AttributeValue("Type");
+    const std::string_view type = AttributeView("Type");
     if (SameText(type, "Submit") || SameText(type, "Reset"))
         return;
     auto property = std::make_unique<TVarnelProperty>();
-    property->FieldName = AttributeValue("Name");
-    const std::string size = AttributeValue("Size");
+    property->FieldName = AttributeView("Name");
+    const std::string_view size = AttributeView("Size");
     if (!size.empty())
         property->FieldSize = StrToInt(size);
     // The manager never keeps a password: the field is kept, its value is not.
     if (!SameText(type, "Password"))
-        property->FieldValue = AttributeValue("Value");
+        property->FieldValue = AttributeView("Value");
     std::string name = property->FieldName;
     settings.AddObject(std::move(name), std::move(property));
 }
@@ -600,22 +672,25 @@ void TVarnel::ReadSelect(TVarnelValues& settings)
 {
     auto owned = std::make_unique<TVarnelProperty>();
     TVarnelProperty& property = *owned;
-    property.FieldName = AttributeValue("Name");
+    property.FieldName = AttributeView("Name");
     property.Options = std::make_unique<TVarnelEnum>();
     std::string name = property.FieldName;
     settings.AddObject(std::move(name), std::move(owned));
 
     while (!AtPageEnd()) {
-        const std::string tag = ReadTag();
-        const std::string tagName = TagName(tag);
+        const std::string_view tag = NextTag();
         SplitAttributes(TagAttributeText(tag));
-        if (tagName == "/SELECT")
+        const std::string_view tagName = TagNameAsWritten(tag);
+        if (SameText(tagName, "/SELECT"))
             return;
-        if (tagName != "OPTION")
+        if (!SameText(tagName, "OPTION"))
             continue;
-        const std::string text = ReadText();
-        property.Options->Add(text + "=" + AttributeValue("Value"));
-        if (TagName(ReadTag()) != "/OPTION")
+        const std::string_view text = NextText();
+        std::string line;
+        line.reserve(text.size() + 1 + AttributeView("Value").size());
+        line.append(text).append(1, '=').append(AttributeView("Value"));
+        property.Options->Add(std::move(line));
+        if (!SameText(TagNameAsWritten(NextTag()), "/OPTION"))
             throw VarnelError("Missing /OPTION tag");
         if (HasAttribute("Selected"))
             property.FieldValue = text;
@@ -628,22 +703,22 @@ void TVarnel::ReadPage()
     std::uint8_t kind = 0;
     ReadPosition = 1;
     while (!AtPageEnd() && kind == 0) {
-        const std::string tag = UpperCase(ReadTag());
-        if (tag == "<BODY>")
+        const std::string_view tag = NextTag();
+        if (SameText(tag, "<BODY>"))
             kind = 1;
-        else if (tag.compare(0, 6, "<BODY ") == 0)
+        else if (tag.size() >= 6 && SameText(tag.substr(0, 6), "<BODY "))
             kind = 2;
     }
     if (kind == 0)
         RaiseAssertion("Unknown device type", UnitName, UnknownDeviceTypeLine);
 
     while (!AtPageEnd()) {
-        const std::string tag = ReadTag();
+        const std::string_view tag = NextTag();
         SplitAttributes(TagAttributeText(tag));
-        const std::string tagName = TagName(tag);
-        if (tagName == "INPUT")
+        const std::string_view tagName = TagNameAsWritten(tag);
+        if (SameText(tagName, "INPUT"))
             ReadInput(settings);
-        else if (tagName == "SELECT")
+        else if (SameText(tagName, "SELECT"))
             ReadSelect(settings);
     }
 

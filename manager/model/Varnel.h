@@ -63,6 +63,8 @@ public:
     // One entry per line; a line ends at CR, LF or CR LF; reading stops at a
     // zero byte. Replaces the current entries.
     void SetText(std::string_view bytes);
+    // Replaces the entries by texts (without objects).
+    void AssignTexts(const std::vector<std::string_view>& texts);
     // Every entry followed by CR LF.
     std::string Text() const;
     // Raises "Cannot open file "<path>". <reason>" when the file cannot be read.
@@ -137,7 +139,20 @@ public:
     bool HasAttribute(std::string_view name) const;
     void ReadInput(TVarnelValues& settings);
     void ReadSelect(TVarnelValues& settings);
+
+private:
+    // ReadTag and ReadText as views into PageText, valid until it changes.
+    std::string_view NextTag();
+    std::string_view NextText();
+    std::string_view AttributeView(std::string_view name) const;
+    std::vector<std::string_view> FTokens; // scratch of SplitAttributes
 };
+
+// Lines of a text as the string list reads a file: a line ends at CR, LF or
+// CR LF, and the text ends at its first zero byte.
+std::vector<std::string_view> SplitLines(std::string_view bytes);
+// The whole file; "Cannot open file "<path>". <reason>" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
 // "$;:&=/,()|<>#[]!%+" as "%XX" (upper-case hex), space as "+", all else unchanged.
 std::string FormEncode(std::string_view text);
