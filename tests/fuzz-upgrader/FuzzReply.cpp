@@ -1,0 +1,44 @@
+// Replies of any shape through the status-line classification and the
+// challenge parser, then the Authorization line built from what they left.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Digest.h"
+#include "UpgradeContext.h"
+
+namespace {
+
+template <size_t N>
+void ExpectTerminated(const char (&field)[N]) {
+  if (std::memchr(field, '\0', N) == nullptr) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string reply(reinterpret_cast<const char*>(data), size);  // adds the zero byte
+  static AuthState auth{};  // kept between inputs, as in a run of the program
+  int code = ClassifyReply(reply.c_str(), auth);
+  if (code < -2 || code > 2) std::abort();
+  ParseChallenge(reply.c_str(), auth);
+  ExpectTerminated(auth.realm);
+  ExpectTerminated(auth.nonce);
+  ExpectTerminated(auth.previousNonce);
+  ExpectTerminated(auth.qop);
+  ExpectTerminated(auth.algorithm);
+  ExpectTerminated(auth.opaque);
+  std::strcpy(auth.userName, "admin");
+  std::strcpy(auth.password, "pw");
+  std::strcpy(auth.digestUri, "/admin/advanced");
+  ++auth.nonceCount;
+  char line[1024];
+  int length = BuildAuthorization(auth, line, sizeof line);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof line ||
+      std::strlen(line) != static_cast<size_t>(length)) {
+    std::abort();
+  }
+  return 0;
+}
