@@ -104,6 +104,7 @@ class TftpdHpa {
 
 TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
   if (access("/usr/sbin/in.tftpd", X_OK) != 0) GTEST_SKIP() << "tftpd-hpa is not installed (scripts/install-deps installs it)";
+  if (geteuid() != 0) GTEST_SKIP() << "tftpd-hpa needs root to change into its folder (CI runs as root)";
   std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("kiv-sim-tftp-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   chmod(folder.c_str(), 0755);  // the server drops its privileges
