@@ -101,7 +101,7 @@ std::string ReadWholeFile(const std::string& path)
     struct stat status {};
     std::string bytes;
     if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        bytes.resize(static_cast<std::size_t>(status.st_size));
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1); // room to see the end
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -112,7 +112,7 @@ std::string ReadWholeFile(const std::string& path)
                 continue;
             const int error = errno;
             ::close(fd);
-            RaiseFileError("open", path, error);
+            RaiseFileError("read", path, error);
         }
         if (got == 0)
             break;

@@ -118,6 +118,14 @@ TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
         EXPECT_EQ(Describe(record.SettingsList), c.settingsAfter) << c.what;
         EXPECT_TRUE(record.FromDevice) << c.what;
     }
+
+    TVarnel record;
+    try {
+        record.LoadConfiguration(folder.Path().string());
+        ADD_FAILURE() << "a folder loaded";
+    } catch (const VarnelError& e) {
+        EXPECT_EQ(e.what(), "Cannot read file \"" + folder.Path().string() + "\". Is a directory");
+    }
 }
 
 TEST_F(ConfigurationFile, SavesTheDocumentedLines)
