@@ -35,6 +35,13 @@ sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
   return sa;
 }
 
+int BoundPort(int socket) {
+  sockaddr_in sa{};
+  socklen_t length = sizeof sa;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&sa), &length) != 0) return -1;
+  return ntohs(sa.sin_port);
+}
+
 void SetNonBlocking(int socket) {
   int flags = fcntl(socket, F_GETFL, 0);
   if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
@@ -214,12 +221,9 @@ const char* OpenTftpListener(TftpListener& listener, uint32_t localAddress, uint
   // told the port in the upgrade path, so a system-chosen one serves as well.
   if (bound < 0 && onlyRefusedForPermission) {
     sockaddr_in sa = MakeAddress(localAddress, 0);
-    socklen_t length = sizeof sa;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-        getsockname(socket, reinterpret_cast<sockaddr*>(&sa), &length) == 0) {
-      bound = ntohs(sa.sin_port);
-    }
+    if (bind(socket, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) bound = 0;
   }
+  if (bound >= 0) bound = BoundPort(socket);
   if (bound < 0) {
     close(socket);
     return "Upgrade Failed: Can't bind TFTP listener socket";

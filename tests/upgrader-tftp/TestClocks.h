@@ -1,0 +1,56 @@
+// Clocks for running the upgrader's waits fast.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "Platform.h"
+
+// Real time sped up: every real millisecond counts as `factor` on this clock,
+// and sleeps are shortened the same way.
+class ScaledClock final : public Clock {
+ public:
+  explicit ScaledClock(uint32_t factor, uint32_t startMs = 1000)
+      : factor_(factor), startMs_(startMs), origin_(std::chrono::steady_clock::now()) {}
+  uint32_t NowMs() override {
+    auto elapsed = std::chrono::steady_clock::now() - origin_;
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    return startMs_ + static_cast<uint32_t>(us * factor_ / 1000);
+  }
+  void SleepMs(uint32_t ms) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000ull / factor_));
+  }
+
+ private:
+  uint32_t factor_;
+  uint32_t startMs_;
+  std::chrono::steady_clock::time_point origin_;
+};
+
+// Time that moves only when someone sleeps on it; sleeps return at once.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(uint32_t startMs = 0) : now_(startMs) {}
+  uint32_t NowMs() override { return now_.load(); }
+  void SleepMs(uint32_t ms) override {
+    now_.fetch_add(ms);
+    sleeps_.fetch_add(1);
+    std::this_thread::yield();
+  }
+  int Sleeps() const { return sleeps_.load(); }
+
+ private:
+  std::atomic<uint32_t> now_;
+  std::atomic<int> sleeps_{0};
+};
+
+// Installs a clock for the life of a test.
+class ClockScope {
+ public:
+  explicit ClockScope(Clock* clock) { SetClock(clock); }
+  ~ClockScope() { SetClock(nullptr); }
+  ClockScope(const ClockScope&) = delete;
+  ClockScope& operator=(const ClockScope&) = delete;
+};

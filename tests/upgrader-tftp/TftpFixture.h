@@ -1,0 +1,81 @@
+// Common ground of the TFTP server tests: scripted windows, a clean process
+// state, random images and a server run in the background.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <future>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ScriptedUi.h"
+#include "StubDeviceRequest.h"
+#include "TftpServer.h"
+#include "TftpTestPeer.h"
+#include "UpgradeContext.h"
+
+inline std::vector<uint8_t> RandomImage(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> image(size);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(random());
+  return image;
+}
+
+enum class ServeOutcome { NoRequest, Completed, Failed };
+
+class TftpFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kName = "/kiv4d2.bi1";
+
+  void SetUp() override {
+    SetUi(&ui);
+    UpgradeContext& context = Context();
+    context.SetStage(UpgradeStage::Target);
+    context.phoneImage = false;
+    context.tftpFileName.Set(kName);
+    snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
+    snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
+    snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
+    context.identity = DeviceIdentity{};
+    context.targetImage = {};
+    context.transitionImage = {};
+    ScriptDeviceReplies({});
+  }
+  void TearDown() override {
+    SetUi(nullptr);
+    SetTraceSink(nullptr);
+    SetClock(nullptr);
+  }
+
+  // Binds a listener on the given loopback address (system-chosen port).
+  TftpListener& Listen(int lastByte) {
+    const char* failure = OpenTftpListener(listener_, Loopback(lastByte), 0);
+    if (failure) ADD_FAILURE() << failure;
+    return listener_;
+  }
+
+  // Waits for the read request, then serves image without the end of the
+  // stage; the result tells how the transfer ended.
+  std::future<ServeOutcome> ServeInBackground(const std::vector<uint8_t>& image,
+                                              int waitLimitMs = 10000) {
+    return std::async(std::launch::async, [this, &image, waitLimitMs] {
+      TftpReadRequest request;
+      if (!AwaitReadRequest(listener_, request, waitLimitMs)) return ServeOutcome::NoRequest;
+      TftpTransfer transfer;
+      snprintf(transfer.fileName, sizeof transfer.fileName, "%s", request.fileName);
+      transfer.socket = listener_.socket;
+      transfer.localAddress = listener_.localAddress;
+      transfer.localPort = listener_.port;
+      transfer.deviceAddress = request.address;
+      transfer.devicePort = request.port;
+      transfer.requestHasOptions = request.hasOptions;
+      PrepareTransfer(transfer, image.data(), static_cast<uint32_t>(image.size()));
+      return ServeImage(transfer) ? ServeOutcome::Completed : ServeOutcome::Failed;
+    });
+  }
+
+  ScriptedUi ui;
+  TftpListener listener_;
+};

@@ -1,0 +1,432 @@
+// The TFTP server against a lock-step client of the test: packets, blocks,
+// time-outs, what the listener ignores, and the choice of port.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+#include "TestClocks.h"
+#include "TftpFixture.h"
+
+namespace {
+
+using Clock_ = std::chrono::steady_clock;
+using UpgradeUi::Progress::UploadProgress;
+
+std::string LastEventStartingWith(const ScriptedUi& ui, const std::string& prefix) {
+  std::string found;
+  for (const std::string& e : ui.Events()) {
+    if (e.rfind(prefix, 0) == 0) found = e;
+  }
+  return found;
+}
+
+std::string FirstEventStartingWith(const ScriptedUi& ui, const std::string& prefix) {
+  for (const std::string& e : ui.Events()) {
+    if (e.rfind(prefix, 0) == 0) return e;
+  }
+  return "";
+}
+
+TEST(TftpPackets, OackAndDataAreByteExact) {
+  UdpSocket server(Loopback(2)), client(Loopback(3));
+  unsigned char packet[kTftpPacketCapacity];
+  std::vector<uint8_t> received;
+
+  struct OackCase { uint32_t size; size_t length; };
+  for (OackCase c : {OackCase{0, 20}, OackCase{1000, 23}, OackCase{123456, 25},
+                     OackCase{4294967295u, 29}}) {
+    SendOack(server.Fd(), packet, client.Address(), client.Port(), c.size);
+    ASSERT_TRUE(client.Receive(received, 1000));
+    EXPECT_EQ(received, Oack(c.size)) << c.size;
+    EXPECT_EQ(received.size(), c.length) << c.size;
+  }
+
+  const std::vector<uint8_t> image = RandomImage(512, 7);
+  struct DataCase { uint32_t block; uint32_t size; uint8_t high, low; };
+  for (DataCase c : {DataCase{1, 512, 0, 1}, DataCase{258, 17, 1, 2}, DataCase{65535, 0, 255, 255}}) {
+    SendDataBlock(server.Fd(), packet, image.data(), c.size, c.block, client.Address(),
+                  client.Port());
+    ASSERT_TRUE(client.Receive(received, 1000));
+    ASSERT_EQ(received.size(), 4 + c.size);
+    EXPECT_EQ(received[0], 0);
+    EXPECT_EQ(received[1], 3);
+    EXPECT_EQ(received[2], c.high);
+    EXPECT_EQ(received[3], c.low);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.size, received.begin() + 4));
+  }
+}
+
+// Image sizes around the block boundaries, up to the largest image whose block
+// count still fits in 16 bits.
+struct LayoutCase {
+  uint32_t size;
+  UpgradeStage stage;
+  std::vector<size_t> lastLengths;  // lengths of the final DATA packets, header included
+  uint32_t blocks;
+};
+
+class TftpLayout : public TftpFixture, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(TftpLayout, ServesEveryBlockAndReportsProgress) {
+  const LayoutCase& c = GetParam();
+  Context().SetStage(c.stage);
+  const std::vector<uint8_t> image = RandomImage(c.size, c.size + 1);
+  Listen(10);
+  auto served = ServeInBackground(image);
+  UdpSocket client(Loopback(11));
+  FetchOutcome outcome = Fetch(client, listener_.localAddress, listener_.port, kName);
+
+  ASSERT_EQ(served.get(), ServeOutcome::Completed);
+  ASSERT_TRUE(outcome.completed);
+  EXPECT_TRUE(outcome.data == image);
+  EXPECT_EQ(outcome.oack, Oack(c.size));
+  ASSERT_EQ(outcome.dataBlocks.size(), c.blocks);
+  EXPECT_EQ(outcome.dataBlocks.back(), static_cast<int>(c.blocks));
+  ASSERT_GE(outcome.dataLengths.size(), c.lastLengths.size());
+  EXPECT_TRUE(std::equal(c.lastLengths.rbegin(), c.lastLengths.rend(),
+                         outcome.dataLengths.rbegin()));
+
+  const std::string word = c.stage == UpgradeStage::Target ? "Target" : "Transition";
+  const std::string size = std::to_string(c.size);
+  EXPECT_EQ(FirstEventStartingWith(ui, "open UploadProgress"),
+            "open UploadProgress|Uploading Firmware To KIV|" + std::to_string(c.blocks & 0xffff));
+  EXPECT_EQ(FirstEventStartingWith(ui, "title UploadProgress"),
+            "title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 0/" + size +
+                " Bytes");
+  EXPECT_EQ(LastEventStartingWith(ui, "title UploadProgress"),
+            "title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 " + size +
+                "/" + size + " Bytes");
+  EXPECT_EQ(ui.LastPosition(UploadProgress), static_cast<int>(c.blocks + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TftpLayout,
+    ::testing::Values(LayoutCase{0, UpgradeStage::Target, {4}, 1},
+                      LayoutCase{1000, UpgradeStage::Target, {516, 492}, 2},
+                      LayoutCase{1024, UpgradeStage::Transition, {516, 516, 4}, 3},
+                      LayoutCase{65534u * 512, UpgradeStage::Target, {516, 516, 4}, 65535}));
+
+TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
+  const std::vector<uint8_t> image = RandomImage(1000, 3);
+  Listen(12);
+  auto served = ServeInBackground(image);
+  UdpSocket client(Loopback(13));
+  client.SendTo(ReadRequest(kName, {}), listener_.localAddress, listener_.port);
+
+  std::vector<uint8_t> packet;
+  uint16_t fromPort = 0;
+  ASSERT_TRUE(client.Receive(packet, 2000, nullptr, &fromPort));
+  EXPECT_EQ(packet, Oack(1000));
+  EXPECT_EQ(fromPort, listener_.port) << "answers come from the listening port";
+  EXPECT_FALSE(client.Receive(packet, 50)) << "no DATA before ACK 0";
+
+  client.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  EXPECT_EQ(OpcodeOf(packet), 3);
+  EXPECT_EQ(BlockOf(packet), 1);
+  client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  EXPECT_EQ(packet.size(), 4u + 488);
+  client.SendTo(Ack(2), listener_.localAddress, listener_.port);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+}
+
+// A plain RFC 1350 client ignores the OACK and repeats its request; it is then
+// served without options.
+TEST_F(TftpFixture, PlainClientRepeatingItsRequestIsServedWithoutOptions) {
+  const std::vector<uint8_t> image = RandomImage(700, 4);
+  Listen(14);
+  auto served = ServeInBackground(image);
+  UdpSocket client(Loopback(15));
+  const std::vector<uint8_t> request = ReadRequest(kName, {});
+  client.SendTo(request, listener_.localAddress, listener_.port);
+  std::vector<uint8_t> packet;
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  ASSERT_EQ(OpcodeOf(packet), 6);
+  client.SendTo(request, listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  EXPECT_EQ(OpcodeOf(packet), 3);
+  EXPECT_EQ(BlockOf(packet), 1);
+  EXPECT_EQ(packet.size(), 516u);
+  client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  EXPECT_EQ(packet.size(), 4u + 188);
+  client.SendTo(Ack(2), listener_.localAddress, listener_.port);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+}
+
+// A client that asked for options and repeats its request has seen nothing:
+// it gets the OACK again on time, not DATA.
+TEST_F(TftpFixture, RepeatedRequestWithOptionsDoesNotSkipTheOack) {
+  ScaledClock fast(20);
+  ClockScope scope(&fast);
+  const std::vector<uint8_t> image = RandomImage(700, 4);
+  Listen(16);
+  auto served = ServeInBackground(image, 200000);
+  UdpSocket client(Loopback(17));
+  client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  std::vector<uint8_t> packet;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(client.Receive(packet, 2000));
+    EXPECT_EQ(OpcodeOf(packet), 6);
+  }
+  client.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  // Drain resent OACKs; then the first DATA block.
+  do {
+    ASSERT_TRUE(client.Receive(packet, 2000));
+  } while (OpcodeOf(packet) == 6);
+  EXPECT_EQ(BlockOf(packet), 1);
+  client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+  do {
+    ASSERT_TRUE(client.Receive(packet, 2000));
+  } while (BlockOf(packet) == 1);
+  client.SendTo(Ack(2), listener_.localAddress, listener_.port);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+}
+
+TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
+  ScaledClock fast(50);  // 100 ms of the clock pass in 2 ms
+  ClockScope scope(&fast);
+  const std::vector<uint8_t> image = RandomImage(1000, 5);
+  Listen(18);
+  auto served = ServeInBackground(image, 500000);
+  UdpSocket client(Loopback(19));
+  const auto started = Clock_::now();
+  client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  int oacks = 0, others = 0;
+  std::vector<uint8_t> packet;
+  while (client.Receive(packet, 300)) {
+    if (packet == Oack(1000)) ++oacks;
+    else ++others;
+  }
+  EXPECT_EQ(served.get(), ServeOutcome::Failed);
+  EXPECT_EQ(oacks, 30);
+  EXPECT_EQ(others, 0);
+  EXPECT_LT(Clock_::now() - started, std::chrono::seconds(3));
+}
+
+TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
+  ScaledClock fast(50);
+  ClockScope scope(&fast);
+  const std::vector<uint8_t> image = RandomImage(1500, 6);
+  Listen(20);
+  auto served = ServeInBackground(image, 500000);
+  UdpSocket client(Loopback(21));
+  client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  std::vector<uint8_t> packet, first;
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  client.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(first, 2000));
+  client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(first, 2000));
+  ASSERT_EQ(BlockOf(first), 2);
+  ASSERT_TRUE(client.Receive(packet, 2000)) << "resent";
+  EXPECT_EQ(packet, first);
+  client.SendTo(Ack(2), listener_.localAddress, listener_.port);
+  do {
+    ASSERT_TRUE(client.Receive(packet, 2000));
+  } while (BlockOf(packet) == 2);
+  EXPECT_EQ(packet.size(), 4u + 1500 - 1024);
+  client.SendTo(Ack(3), listener_.localAddress, listener_.port);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+}
+
+// On a clock that stands still, only polls that time out count toward a resend
+// (1 ms each): a burst of duplicate ACKs must add nothing.
+TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
+  VirtualClock still;
+  ClockScope scope(&still);
+  const std::vector<uint8_t> image = RandomImage(1000, 8);
+  Listen(22);
+  auto served = ServeInBackground(image, -1);
+  UdpSocket client(Loopback(23));
+  client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  std::vector<uint8_t> packet;
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  client.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  ASSERT_EQ(BlockOf(packet), 2);
+  for (int i = 0; i < 300; ++i) client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+  EXPECT_FALSE(client.Receive(packet, 40)) << "a duplicate ACK caused a send";
+  client.SendTo(Ack(2), listener_.localAddress, listener_.port);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+}
+
+// Everything the listener must pass over without an answer; the right request
+// after them is then served.
+TEST_F(TftpFixture, ListenerIgnoresEverythingButTheOneReadRequest) {
+  const std::vector<uint8_t> image = RandomImage(100, 9);
+  Listen(24);
+  int traced = 0;
+  SetTraceSink([&](const std::string&) { ++traced; });
+  auto served = ServeInBackground(image);
+  UdpSocket client(Loopback(25));
+  std::vector<uint8_t> wrq = ReadRequest(kName);
+  wrq[1] = 2;
+  std::vector<uint8_t> unterminated = ReadRequest(kName);
+  unterminated.resize(2 + strlen(kName));  // the name without its zero byte
+  const std::vector<std::vector<uint8_t>> ignored = {
+      ReadRequest("/KIV4D2.bi1"),  // differs only in case
+      ReadRequest("/kiv4d2.bi1x"),
+      ReadRequest("kiv4d2.bi1"),
+      unterminated,
+      wrq,
+      {0, 3, 0, 1, 'x'},
+      Ack(0),
+      {0, 5, 0, 1, 'e', 0},
+      {0, 6, 't', 0},
+      {0, 0},
+      {0, 9, 1, 2},
+      {1},
+      {},
+      std::vector<uint8_t>(1500, 1),
+  };
+  std::vector<uint8_t> packet;
+  for (const auto& datagram : ignored) {
+    client.SendTo(datagram, listener_.localAddress, listener_.port);
+  }
+  EXPECT_FALSE(client.Receive(packet, 50));
+  FetchOutcome outcome = Fetch(client, listener_.localAddress, listener_.port, kName);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_TRUE(outcome.data == image);
+  EXPECT_GT(traced, 0);
+}
+
+TEST_F(TftpFixture, SecondReadRequestDuringTransferIsIgnored) {
+  const std::vector<uint8_t> image = RandomImage(5000, 10);
+  Listen(26);
+  auto served = ServeInBackground(image);
+  UdpSocket device(Loopback(27)), other(Loopback(28)), sameHost(Loopback(27));
+  device.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  std::vector<uint8_t> packet;
+  ASSERT_TRUE(device.Receive(packet, 2000));
+  ASSERT_EQ(OpcodeOf(packet), 6);
+  other.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  sameHost.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  sameHost.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  EXPECT_FALSE(device.Receive(packet, 30)) << "an ACK from another port moved the transfer";
+
+  device.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  int expected = 1;
+  while (device.Receive(packet, 2000) && OpcodeOf(packet) == 3) {
+    ASSERT_EQ(BlockOf(packet), expected);
+    device.SendTo(Ack(static_cast<uint16_t>(expected)), listener_.localAddress, listener_.port);
+    if (packet.size() < 516) break;
+    ++expected;
+  }
+  EXPECT_EQ(expected, 10);
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+  EXPECT_FALSE(other.Receive(packet, 0));
+  EXPECT_FALSE(sameHost.Receive(packet, 0));
+}
+
+// 10% of the datagrams lost in each direction while strangers flood the port
+// with junk: the image still arrives byte-exact and no stranger gets a byte.
+TEST_F(TftpFixture, CompletesThroughLossAndJunk) {
+  ScaledClock fast(10);  // the server resends after 10 ms
+  ClockScope scope(&fast);
+  const std::vector<uint8_t> image = RandomImage(120 * 1024 + 77, 11);
+  Listen(30);
+  auto served = ServeInBackground(image, 100000);
+  LossyRelay relay(Loopback(31), Loopback(32), listener_.localAddress, listener_.port, 0.10, 1234);
+  UdpSocket client(Loopback(36));
+  // Strangers start once the transfer is under way: before it, a read request
+  // for the right name from anyone is a real request.
+  std::vector<uint8_t> packet;
+  bool started = false;
+  for (int i = 0; i < 100 && !started; ++i) {
+    client.SendTo(ReadRequest(kName), Loopback(31), relay.FrontPort());
+    started = client.Receive(packet, 20) && OpcodeOf(packet) == 6;
+  }
+  ASSERT_TRUE(started);
+  auto junk = std::make_unique<JunkSender>(
+      std::vector<uint32_t>{Loopback(33), Loopback(34), Loopback(32), Loopback(36)},
+      listener_.localAddress, listener_.port, kName, 99);
+  FetchOutcome outcome =
+      Fetch(client, Loopback(31), relay.FrontPort(), kName, FetchSettings{15, 30000});
+  junk->Stop();
+  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+  ASSERT_TRUE(outcome.completed);
+  EXPECT_TRUE(outcome.data == image);
+  EXPECT_GT(relay.Dropped(), 20);
+  EXPECT_GT(junk->Sent(), 1000);
+  EXPECT_EQ(junk->Answers(), 0);
+}
+
+// Ports of the range taken by other programs are passed over; when every one is
+// taken the listener reports that it cannot bind.
+TEST(TftpListenerPorts, TakesTheFirstFreePortOfTheRange) {
+  const uint32_t address = Loopback(40);
+  // As root the product's own range is free on this loopback address; else
+  // a range of the dynamic ports stands for it.
+  const uint16_t first = geteuid() == 0 ? 69 : 47069;
+  UdpSocket taken69(address, first), taken70(address, first + 1);
+  TftpListener listener;
+  ASSERT_EQ(OpenTftpListener(listener, address, first), nullptr);
+  EXPECT_EQ(listener.port, first + 2);
+  EXPECT_EQ(listener.localAddress, address);
+  close(listener.socket);
+}
+
+TEST(TftpListenerPorts, ReportsTheBindFailureWhenAllHundredPortsAreTaken) {
+  const uint32_t address = Loopback(41);
+  std::vector<std::unique_ptr<UdpSocket>> taken;
+  uint16_t first = 0;
+  // Find a run of 100 free ports in the dynamic range and take them all.
+  for (uint16_t base = 41000; base < 60000 && taken.size() < 100; base += 100) {
+    taken.clear();
+    first = base;
+    try {
+      for (int i = 0; i < 100; ++i) taken.push_back(std::make_unique<UdpSocket>(address, base + i));
+    } catch (const std::exception&) {
+      continue;
+    }
+  }
+  ASSERT_EQ(taken.size(), 100u);
+  TftpListener listener;
+  const char* failure = OpenTftpListener(listener, address, first);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_STREQ(failure, "Upgrade Failed: Can't bind TFTP listener socket");
+}
+
+// An unprivileged user is refused every port below 1024; the listener then
+// takes a port the system chooses.
+TEST(TftpListenerPorts, FallsBackToASystemChosenPortWhenRefusedForPermission) {
+  std::ifstream sysctl("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+  int unprivilegedStart = 0;
+  if (!(sysctl >> unprivilegedStart) || unprivilegedStart <= 168) {
+    GTEST_SKIP() << "ports below 169 are not privileged here";
+  }
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    TftpListener listener;
+    const char* failure = OpenTftpListener(listener, Loopback(42), 69);
+    int port = failure ? -1 : listener.port;
+    (void)!write(pipeFds[1], &port, sizeof port);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  int port = 0;
+  ssize_t n = read(pipeFds[0], &port, sizeof port);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(n, static_cast<ssize_t>(sizeof port));
+  EXPECT_GE(port, unprivilegedStart);
+}
+
+}  // namespace
