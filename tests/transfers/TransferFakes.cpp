@@ -1,0 +1,75 @@
+#include "TransferFakes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+std::vector<std::string> RecordingWindow::Kinds() const {
+  std::vector<std::string> kinds;
+  for (const Event& event : events) kinds.push_back(event.kind);
+  return kinds;
+}
+
+std::vector<std::string> RecordingWindow::Errors() const {
+  std::vector<std::string> texts;
+  for (const Event& event : events) {
+    if (event.kind == "error") texts.push_back(event.text);
+  }
+  return texts;
+}
+
+ReceivedRequest SplitRequest(const std::string& bytes) {
+  ReceivedRequest request;
+  const size_t headEnd = bytes.find("\r\n\r\n");
+  if (headEnd == std::string::npos) throw std::runtime_error("request without an end of headers");
+  request.body = bytes.substr(headEnd + 4);
+  size_t lineStart = 0;
+  bool first = true;
+  while (lineStart < headEnd) {
+    size_t lineEnd = bytes.find("\r\n", lineStart);
+    if (lineEnd == std::string::npos || lineEnd > headEnd) lineEnd = headEnd;
+    std::string line = bytes.substr(lineStart, lineEnd - lineStart);
+    if (first) {
+      request.requestLine = line;
+      first = false;
+    } else {
+      request.headers.push_back(line);
+    }
+    lineStart = lineEnd + 2;
+  }
+  std::sort(request.headers.begin(), request.headers.end());
+  return request;
+}
+
+void AddSetting(TVarnel& record, const std::string& name, const std::string& value,
+                const std::vector<std::string>& options) {
+  auto property = std::make_unique<TVarnelProperty>();
+  property->FieldName = name;
+  property->FieldValue = value;
+  if (!options.empty()) {
+    property->Options = std::make_unique<TVarnelEnum>();
+    for (const std::string& option : options) property->Options->Add(option);
+  }
+  record.SettingsList.AddObject(name, std::move(property));
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kiv-transfers-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  const std::string path = path_ + "/" + name;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+  return path;
+}
