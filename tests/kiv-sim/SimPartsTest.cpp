@@ -120,7 +120,7 @@ TEST(SimUpgradeCommand, ReadsTheTftpSource) {
   ASSERT_TRUE(source);
   EXPECT_EQ(source->host, "10.1.0.2");
   EXPECT_EQ(source->port, 71);
-  EXPECT_EQ(source->file, "kiv11042.bin");
+  EXPECT_EQ(source->file, "/kiv11042.bin");
   EXPECT_EQ(ParseUpgradeTarget("/admin/upgrade?tftp://10.1.0.2/f")->port, 69);
   for (const char* bad : {"/admin/upgrade?tftp://host.example/f", "/admin/upgrade?tftp://10.1.0.2:0/f",
                           "/admin/upgrade?tftp://10.1.0.2:99999/f", "/admin/upgrade?tftp://10.1.0.2:/f",

@@ -132,7 +132,7 @@ TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
     std::vector<TftpPacket> packets = sim.TftpPackets();
     ASSERT_FALSE(packets.empty());
     EXPECT_TRUE(packets[0].sentBySim);
-    EXPECT_EQ(packets[0].bytes, std::string("\0\1", 2) + name + std::string("\0octet\0tsize\0" "0\0timeout\0" "5\0", 25));
+    EXPECT_EQ(packets[0].bytes, std::string("\0\1/", 3) + name + std::string("\0octet\0tsize\0" "0\0timeout\0" "5\0", 25));
     EXPECT_EQ(packets[0].peer, "127.0.3.50:" + std::to_string(tftpd.Port()));
     size_t acks = 0;
     for (const TftpPacket& p : packets) acks += p.sentBySim && Number(p.bytes, 0) == 4;

@@ -219,7 +219,7 @@ void HttpServer::Serve(int fd, std::string peer) {
 }
 
 void HttpServer::RunUpgrade(TftpSource source) {
-  log_.Event("upgrade begin tftp://" + source.host + ":" + std::to_string(source.port) + "/" + source.file);
+  log_.Event("upgrade begin tftp://" + source.host + ":" + std::to_string(source.port) + source.file);
   TftpFetchSettings settings;
   settings.localAddress = address_;
   settings.fault = options_.tftpFault;

@@ -190,7 +190,7 @@ std::optional<TftpSource> ParseUpgradeTarget(const std::string& target) {
   if (slash == std::string::npos || slash + 1 >= rest.size()) return std::nullopt;
   std::string server = rest.substr(0, slash);
   TftpSource source;
-  source.file = rest.substr(slash + 1);
+  source.file = rest.substr(slash);  // the device asks for the path as written, "/" included
   size_t colon = server.find(':');
   source.host = server.substr(0, colon);
   if (!ParseDottedQuad(source.host)) return std::nullopt;
