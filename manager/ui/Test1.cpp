@@ -49,7 +49,7 @@ QFrame* SideFrame(QWidget* parent) {
   frame->setFrameShape(QFrame::Box);
   frame->setLineWidth(1);
   auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   return frame;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +36,13 @@ void ModalScript::Poll() {
   if (!modal) modal = QApplication::activePopupWidget();
   if (!modal || modal == lastSeen_ || !modal->isVisible()) return;
   lastSeen_ = modal;
+  // The same dialog may open again at once (they are created only once).
+  if (auto* dialog = qobject_cast<QDialog*>(modal))
+    QObject::connect(dialog, &QDialog::finished, timer_.get(), [this] { lastSeen_ = nullptr; },
+                     Qt::SingleShotConnection);
+  else if (auto* menu = qobject_cast<QMenu*>(modal))
+    QObject::connect(menu, &QMenu::aboutToHide, timer_.get(), [this] { lastSeen_ = nullptr; },
+                     Qt::SingleShotConnection);
   MetModal met{modal->metaObject()->className(), modal->windowTitle(), {}};
   if (auto* box = qobject_cast<QMessageBox*>(modal)) met.text = box->text();
   if (auto* input = qobject_cast<QInputDialog*>(modal)) met.text = input->labelText();

@@ -1,0 +1,605 @@
+// The main window: modes and the settings file, loading the entries, New
+// Entry, names, Edit Details, deletion, rearranging and the drop rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <sys/stat.h>
+
+#include "EditConfigurationDetails.h"
+#include "EditDeviceDetails.h"
+#include "IniFile.h"
+#include "ManagerTestSupport.h"
+#include "Test1.h"
+#include "Varnel.h"
+#include "XiControls.h"
+
+namespace {
+
+const std::string kTenSettings = "A=1\r\nB=2\r\n";
+
+TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
+  for (TVarnelGraphic* icon : TForm1::Icons(panel))
+    if (icon->EntryName() == name) return icon;
+  return nullptr;
+}
+
+std::vector<std::string> Names(QWidget* panel) {
+  std::vector<std::string> names;
+  for (TVarnelGraphic* icon : TForm1::Icons(panel)) names.push_back(icon->EntryName());
+  return names;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+ModalScript::Answer SetTextAndAccept(const QString& text) {
+  return [text](QWidget* modal) {
+    auto* input = qobject_cast<QInputDialog*>(modal);
+    if (!input) return modal->close(), void();
+    input->setTextValue(text);
+    input->accept();
+  };
+}
+
+// Picks "Edit Details" from the icon's popup menu with the keyboard.
+ModalScript::Answer ChooseEditDetails() {
+  return [](QWidget* modal) {
+    auto* menu = qobject_cast<QMenu*>(modal);
+    if (!menu || menu->actions().isEmpty()) return modal->close(), void();
+    menu->setActiveAction(menu->actions().first());
+    QTest::keyClick(menu, Qt::Key_Return);
+  };
+}
+
+void RightClick(TForm1& form, QWidget* icon) {
+  const QPoint inWindow = icon->mapTo(&form, QPoint(10, 10));
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+}
+
+bool WaitUntilDone(const ModalScript& script) {
+  return QTest::qWaitFor([&] { return script.Unanswered() == 0; }, 5000);
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  WorkFolder folder;
+};
+
+// ---- modes ----------------------------------------------------------------
+
+struct ModeCase {
+  const char* what;
+  const char* stored;  // nullptr: no settings file
+  bool moving;
+  bool rewritten;
+};
+
+class StoredMode : public MainWindow, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(StoredMode, ButtonCaptionAndWhatIsWrittenAtStart) {
+  const ModeCase& c = GetParam();
+  if (c.stored) WriteFile("VarnelConfig.Ini", c.stored);
+  {
+    auto form = OpenMainWindow();
+    EXPECT_EQ(form->MoveMode(), c.moving) << c.what;
+    EXPECT_EQ(form->MoveButton->text(), c.moving ? "Moving" : "Dragging") << c.what;
+  }
+  if (!c.stored) {
+    EXPECT_FALSE(FileExists("VarnelConfig.Ini")) << c.what;
+  } else if (!c.rewritten) {
+    EXPECT_EQ(ReadFile("VarnelConfig.Ini"), c.stored) << c.what;
+  } else {
+    EXPECT_EQ(TIniFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0") << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredMode,
+    ::testing::Values(ModeCase{"no settings file", nullptr, true, false},
+                      ModeCase{"Moving stored", "[DEFAULT]\r\nMOVE_MODE=1\r\n", true, false},
+                      ModeCase{"any other number is Moving", "[DEFAULT]\r\nMOVE_MODE=7\r\n", true, false},
+                      ModeCase{"not a number", "[DEFAULT]\r\nMOVE_MODE=yes\r\n", true, false},
+                      ModeCase{"Dragging, other letter case", "[default]\r\nmove_mode=0\r\n", false, true},
+                      ModeCase{"Dragging in hexadecimal", "[DEFAULT]\r\nMOVE_MODE=0x0\r\n", false, true}));
+
+TEST_F(MainWindow, ModeButtonSwitchesIconsAndStoresTheMode) {
+  WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
+  auto form = OpenMainWindow();
+  TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(icon->DragAutomatic());
+  EXPECT_NE(icon->PopupMenu(), nullptr);
+
+  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+  EXPECT_EQ(form->MoveButton->text(), "Dragging");
+  EXPECT_TRUE(icon->DragAutomatic());
+  EXPECT_EQ(TIniFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0");
+
+  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+  EXPECT_EQ(form->MoveButton->text(), "Moving");
+  EXPECT_FALSE(icon->DragAutomatic());
+  EXPECT_EQ(TIniFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "1");
+}
+
+TEST_F(MainWindow, DesignSizeGivesThePanelsTheirSizes) {
+  auto form = OpenMainWindow();
+  EXPECT_EQ(form->windowTitle(), "Varnel Manager Ver 2.0");
+  EXPECT_EQ(form->ConfigurationPanel->size(), QSize(386, 389));
+  EXPECT_EQ(form->DevicePanel->size(), QSize(198, 389));
+  EXPECT_EQ(form->XiPanel4->width(), 97);
+  EXPECT_EQ(form->statusBar()->height(), 19);
+  const int fromBottom = form->XiPanel4->height() - form->NewEntry->y();
+  form->resize(form->width() + 100, form->height() + 120);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->XiPanel4->height() - form->NewEntry->y(), fromBottom) << "New Entry stays at the bottom";
+  EXPECT_EQ(form->DevicePanel->width(), 198) << "the device side keeps its width";
+}
+
+// ---- loading --------------------------------------------------------------
+
+TEST_F(MainWindow, LoadEntriesNamesPositionsAndAddresses) {
+  WriteFile("a.b.Configuration", kTenSettings);
+  WriteFile("a.b.Configuration.Ini", "[Location]\r\nX=0x20\r\nY=-7\r\n");
+  WriteFile("OFFICE.Configuration", kTenSettings);
+  WriteFile("Office.Configuration", kTenSettings);
+  WriteFile("lower.configuration", kTenSettings);
+  WriteFile("notes.txt", "x");
+  WriteFile("P.Device", "[device]\r\nip=10.0.1.1:123\r\n");
+  WriteFile("P.Device.Ini", "[Location]\r\nX=abc\r\nY=12\r\n");
+  WriteFile("Q.DEVICE", "");
+  const auto before = FolderListing();
+  {
+    ModalScript script;
+    auto form = OpenMainWindow();
+    EXPECT_TRUE(script.Met().empty());
+    EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"OFFICE", "a.b", "lower"}))
+        << "two names differing in case give one icon, the first listed";
+    EXPECT_EQ(Names(form->DevicePanel), (std::vector<std::string>{"P", "Q"}));
+    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "a.b")->pos(), QPoint(32, -7));
+    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "OFFICE")->pos(), QPoint(0, 0)) << "no position file";
+    TVarnelGraphic* p = IconNamed(form->DevicePanel, "P");
+    EXPECT_EQ(p->pos(), QPoint(0, 12)) << "X that is not a number reads as 0";
+    EXPECT_EQ(p->Address(), "10.0.1.1:123");
+    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "lower")->Settings().SettingsList.Count(), 2)
+        << "the file found is the one loaded, whatever the letter case of its ending";
+    EXPECT_FALSE(p->Changed());
+  }
+  EXPECT_EQ(FolderListing(), before) << "loading and closing writes nothing";
+}
+
+TEST_F(MainWindow, FolderNamedLikeAConfigurationGivesAnEntry) {
+  std::filesystem::create_directory("x.Configuration");
+  WriteFile("z.Configuration", kTenSettings);
+  ModalScript script({PressButton(QMessageBox::Ok)});
+  auto form = OpenMainWindow();
+  EXPECT_EQ(Names(form->ConfigurationPanel), std::vector<std::string>{"x"});
+  ASSERT_EQ(script.Met().size(), 1u);
+  EXPECT_EQ(script.Met()[0].title, "VarnelManager");
+  EXPECT_TRUE(script.Met()[0].text.contains("x.Configuration")) << script.Met()[0].text.toStdString();
+}
+
+// ---- New Entry ------------------------------------------------------------
+
+struct PanelCase {
+  const char* what;
+  bool devices;
+};
+
+class NewEntryOnPanel : public MainWindow, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
+  const PanelCase& c = GetParam();
+  const std::string suffix = c.devices ? ".Device" : ".Configuration";
+  {
+    auto form = OpenMainWindow();
+    TXiPanel* panel = c.devices ? form->DevicePanel : form->ConfigurationPanel;
+    ModalScript script({TypeAndAccept("Lab 1")});
+    DragWithMouse(form->NewEntry, QPoint(30, 20), panel, QPoint(70, 150));
+    ASSERT_EQ(script.Met().size(), 1u);
+    EXPECT_EQ(script.Met()[0].title, c.devices ? "New Device" : "New Configuration");
+    EXPECT_EQ(script.Met()[0].text, c.devices ? "Device Name" : "Configuration Name");
+    TVarnelGraphic* icon = IconNamed(panel, "Lab 1");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->IsDevice(), c.devices);
+    EXPECT_TRUE(icon->IsNew());
+    EXPECT_EQ(icon->pos(), QPoint(70, 150)) << "the top-left corner goes where the button was released";
+    EXPECT_EQ(icon->Caption()->pos(), QPoint(70, 192));
+    // The spot FindFreePlace chose is written at once; the drop point at the end.
+    TIniFile position("Lab 1" + suffix + ".Ini");
+    EXPECT_EQ(position.ReadInteger("Location", "X", -1), 5);
+    EXPECT_EQ(position.ReadInteger("Location", "Y", -1), 5);
+    EXPECT_FALSE(FileExists("Lab 1" + suffix));
+  }
+  TIniFile position("Lab 1" + suffix + ".Ini");
+  EXPECT_EQ(position.ReadInteger("Location", "X", -1), 70);
+  EXPECT_EQ(position.ReadInteger("Location", "Y", -1), 150);
+  EXPECT_FALSE(FileExists("Lab 1" + suffix)) << "an entry without content gets no entry file";
+  EXPECT_EQ(FolderListing(), std::vector<std::string>{"Lab 1" + suffix + ".Ini"});
+}
+
+TEST_P(NewEntryOnPanel, CancelCreatesNothing) {
+  auto form = OpenMainWindow();
+  TXiPanel* panel = GetParam().devices ? form->DevicePanel : form->ConfigurationPanel;
+  ModalScript script({PressKey(Qt::Key_Escape)});
+  DragWithMouse(form->NewEntry, QPoint(30, 20), panel, QPoint(70, 150));
+  EXPECT_EQ(script.Met().size(), 1u);
+  EXPECT_TRUE(TForm1::Icons(panel).empty());
+  EXPECT_TRUE(FolderListing().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, NewEntryOnPanel,
+                         ::testing::Values(PanelCase{"configurations", false}, PanelCase{"devices", true}));
+
+TEST_F(MainWindow, NewEntryIsRefusedInDraggingModeOnIconsAndOnTheTrash) {
+  WriteFile("C.Configuration", kTenSettings);
+  WriteFile("C.Configuration.Ini", "[Location]\r\nX=100\r\nY=100\r\n");
+  auto form = OpenMainWindow();
+  TVarnelGraphic* icon = IconNamed(form->ConfigurationPanel, "C");
+  ModalScript script;
+  struct Target {
+    const char* what;
+    QWidget* widget;
+    QPoint point;
+  };
+  for (const Target& t : {Target{"an icon", icon, {20, 20}}, Target{"the trash can", form->Image3, {10, 10}},
+                          Target{"a caption", icon->Caption(), {2, 2}}}) {
+    QTest::mousePress(form->NewEntry, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    const QPoint there = form->NewEntry->mapFrom(form.get(), t.widget->mapTo(form.get(), t.point));
+    QTest::mouseMove(form->NewEntry, there);
+    EXPECT_FALSE(form->DragAccepted()) << t.what;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor) << t.what;
+    QTest::mouseRelease(form->NewEntry, Qt::LeftButton, Qt::NoModifier, there);
+  }
+  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+  QTest::mousePress(form->NewEntry, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+  const QPoint onPanel = form->NewEntry->mapFrom(form.get(), form->DevicePanel->mapTo(form.get(), QPoint(50, 50)));
+  QTest::mouseMove(form->NewEntry, onPanel);
+  EXPECT_FALSE(form->DragAccepted()) << "the panels refuse every drop in Dragging mode";
+  QTest::mouseRelease(form->NewEntry, Qt::LeftButton, Qt::NoModifier, onPanel);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the drag cursor is gone after the drop";
+  EXPECT_TRUE(script.Met().empty()) << "no name was asked for";
+  EXPECT_EQ(Names(form->ConfigurationPanel), std::vector<std::string>{"C"});
+  EXPECT_TRUE(TForm1::Icons(form->DevicePanel).empty());
+}
+
+// ---- names ----------------------------------------------------------------
+
+struct NameCase {
+  const char* what;
+  std::string name;
+  bool accepted;
+};
+
+class NewEntryNames : public MainWindow, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NewEntryNames, RefusedNamesChangeNothing) {
+  const NameCase& c = GetParam();
+  WriteFile("Office.Configuration", kTenSettings);
+  WriteFile("Office.Device", "[Device]\r\nIP=127.0.8.1\r\n");
+  auto form = OpenMainWindow();
+  WriteFile("Left.Configuration", "kept=1\r\n");  // arrived after the start: no icon shows it
+  const auto before = FolderListing();
+  ModalScript script({SetTextAndAccept(QString::fromLatin1(c.name.data(), c.name.size())),
+                      PressButton(QMessageBox::Ok)});
+  DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(200, 200));
+  if (c.accepted) {
+    EXPECT_EQ(script.Met().size(), 1u) << c.what;
+    EXPECT_NE(IconNamed(form->ConfigurationPanel, c.name), nullptr) << c.what;
+    return;
+  }
+  ASSERT_EQ(script.Met().size(), 2u) << c.what;
+  EXPECT_EQ(script.Met()[1].title, "Invalid Name") << c.what;
+  EXPECT_FALSE(script.Met()[1].text.isEmpty());
+  EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"Office"})) << c.what;
+  EXPECT_EQ(FolderListing(), before) << c.what;
+  EXPECT_EQ(ReadFile("Left.Configuration"), "kept=1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewEntryNames,
+    ::testing::Values(NameCase{"empty", "", false}, NameCase{"slash", "a/b", false},
+                      NameCase{"backslash", "a\\b", false}, NameCase{"tab", "a\tb", false},
+                      NameCase{"line feed", "a\nb", false}, NameCase{"dot", ".", false},
+                      NameCase{"dot dot", "..", false}, NameCase{"same name", "Office", false},
+                      NameCase{"other letter case", "OFFICE", false},
+                      NameCase{"file of an entry without icon", "left", true},
+                      NameCase{"file of an entry without icon, same case", "Left", false},
+                      NameCase{"Latin-1 letters", "B\xFCro \xE9t\xE9", true},
+                      NameCase{"dots inside", "a..b", true}));
+
+// ---- Edit Details ---------------------------------------------------------
+
+TEST_F(MainWindow, RenameChangingOnlyLetterCaseRenamesBothFiles) {
+  WriteFile("office.Configuration", kTenSettings);
+  WriteFile("office.Configuration.Ini", "[Location]\r\nX=40\r\nY=50\r\n");
+  {
+    auto form = OpenMainWindow();
+    TVarnelGraphic* icon = IconNamed(form->ConfigurationPanel, "office");
+    ModalScript script({ChooseEditDetails(), [](QWidget* dialog) {
+                          auto* edit = qobject_cast<TEditConfiguration*>(dialog);
+                          ASSERT_NE(edit, nullptr);
+                          EXPECT_EQ(edit->Configuration_Name->text(), "office");
+                          edit->Configuration_Name->setText("Office");
+                          QTest::keyClick(edit->Configuration_Name, Qt::Key_Return);
+                        }});
+    RightClick(*form, icon);
+    ASSERT_TRUE(WaitUntilDone(script));
+    QTest::qWait(20);
+    EXPECT_EQ(icon->EntryName(), "Office");
+    EXPECT_EQ(icon->Caption()->text(), "Office");
+    EXPECT_EQ(FolderListing(), (std::vector<std::string>{"Office.Configuration", "Office.Configuration.Ini"}));
+  }
+  EXPECT_EQ(ReadFile("Office.Configuration"), kTenSettings);
+  EXPECT_EQ(TIniFile("Office.Configuration.Ini").ReadInteger("Location", "X", -1), 40);
+}
+
+TEST_F(MainWindow, RenameOntoAnotherEntrysNameIsRefused) {
+  WriteFile("One.Configuration", kTenSettings);
+  WriteFile("Two.Configuration", "C=3\r\n");
+  auto form = OpenMainWindow();
+  TVarnelGraphic* one = IconNamed(form->ConfigurationPanel, "One");
+  ModalScript script({[](QWidget* dialog) {
+                        auto* edit = qobject_cast<TEditConfiguration*>(dialog);
+                        ASSERT_NE(edit, nullptr);
+                        edit->Configuration_Name->setText("TWO");
+                        edit->accept();
+                      },
+                      PressButton(QMessageBox::Ok)});
+  one->EditDetailsClick();
+  ASSERT_EQ(script.Met().size(), 2u);
+  EXPECT_EQ(script.Met()[1].title, "Invalid Name");
+  EXPECT_EQ(one->EntryName(), "One");
+  EXPECT_EQ(ReadFile("One.Configuration"), kTenSettings);
+  EXPECT_EQ(ReadFile("Two.Configuration"), "C=3\r\n");
+}
+
+TEST_F(MainWindow, DeviceDetailsOkWithoutChangeWritesNothing) {
+  WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1:80\r\n");
+  WriteFile("D.Device.Ini", "[Location]\r\nX=10\r\nY=20\r\n");
+  const ino_t deviceFile = Inode("D.Device");
+  const ino_t positionFile = Inode("D.Device.Ini");
+  {
+    auto form = OpenMainWindow();
+    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+    ModalScript script({[](QWidget* dialog) {
+      auto* edit = qobject_cast<TEditDevice*>(dialog);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->Device_Name->text(), "D");
+      EXPECT_EQ(edit->DeviceAddress->text(), "127.0.8.1:80");
+      QTest::keyClick(edit->DeviceAddress, Qt::Key_Return);
+    }});
+    icon->EditDetailsClick();
+    EXPECT_EQ(script.Met().size(), 1u);
+    EXPECT_TRUE(icon->Changed()) << "OK marks the device changed even without a change";
+  }
+  EXPECT_EQ(Inode("D.Device"), deviceFile) << "equal values are not written again";
+  EXPECT_EQ(Inode("D.Device.Ini"), positionFile);
+  EXPECT_EQ(FolderListing(), (std::vector<std::string>{"D.Device", "D.Device.Ini"}));
+}
+
+TEST_F(MainWindow, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesNothing) {
+  WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
+  {
+    auto form = OpenMainWindow();
+    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+    ModalScript script({[](QWidget* dialog) {
+                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          ASSERT_NE(edit, nullptr);
+                          edit->DeviceAddress->setText("127.0.8.9:8080");
+                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Escape);
+                        },
+                        [](QWidget* dialog) {
+                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          ASSERT_NE(edit, nullptr);
+                          EXPECT_EQ(edit->DeviceAddress->text(), "127.0.8.1") << "the box is filled again";
+                          edit->DeviceAddress->setText("127.0.8.2:8080");
+                          edit->Device_Name->setText("Desk");
+                          QTest::keyClick(edit->Device_Name, Qt::Key_Return);
+                        }});
+    icon->EditDetailsClick();
+    EXPECT_EQ(icon->Address(), "127.0.8.1");
+    EXPECT_FALSE(icon->Changed());
+    icon->EditDetailsClick();
+    EXPECT_EQ(icon->Address(), "127.0.8.2:8080");
+    EXPECT_EQ(icon->EntryName(), "Desk");
+    EXPECT_EQ(TIniFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.1") << "written at the end";
+  }
+  EXPECT_EQ(TIniFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.2:8080");
+  EXPECT_FALSE(FileExists("D.Device"));
+}
+
+// ---- deletion ---------------------------------------------------------------
+
+TEST_F(MainWindow, TrashDeletesExactlyTheTwoFilesAfterYes) {
+  WriteFile("N.Device", "[Device]\r\nIP=127.0.8.1\r\n");
+  WriteFile("N.Device.Ini", "[Location]\r\nX=10\r\nY=10\r\n");
+  WriteFile("N.Configuration", kTenSettings);
+  WriteFile("N.Configuration.Ini", "[Location]\r\nX=10\r\nY=10\r\n");
+  WriteFile("N.Device.bak", "x");
+  WriteFile("NN.Device", "[Device]\r\nIP=127.0.8.2\r\n");
+  {
+    auto form = OpenMainWindow();
+    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "N");
+    // Moved first, so the icon is changed; a deleted icon still never writes.
+    QTest::mousePress(icon, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(icon, QPoint(25, 45));
+    QTest::mouseRelease(icon, Qt::LeftButton, Qt::NoModifier, QPoint(25, 45));
+    ASSERT_TRUE(icon->Changed());
+    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+
+    ModalScript no({PressButton(QMessageBox::No)});
+    DragWithMouse(icon, QPoint(10, 10), form->Image3, QPoint(10, 10));
+    ASSERT_EQ(no.Met().size(), 1u);
+    EXPECT_EQ(no.Met()[0].title, "Confirm");
+    EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Device N");
+    EXPECT_TRUE(FileExists("N.Device"));
+
+    ModalScript yes({PressButton(QMessageBox::Yes)});
+    DragWithMouse(icon, QPoint(10, 10), form->Image3, QPoint(10, 10));
+    EXPECT_EQ(yes.Met().size(), 1u);
+    EXPECT_TRUE(icon->Deleted());
+    EXPECT_TRUE(icon->isHidden());
+    EXPECT_EQ(Names(form->DevicePanel), std::vector<std::string>{"NN"});
+    EXPECT_FALSE(form->DeviceExists("N"));
+  }
+  EXPECT_EQ(FolderListing(), (std::vector<std::string>{"N.Configuration", "N.Configuration.Ini", "N.Device.bak",
+                                                       "NN.Device", "VarnelConfig.Ini"}));
+}
+
+TEST_F(MainWindow, TrashQuestionNamesAConfiguration) {
+  WriteFile("Lab.Configuration", kTenSettings);
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  auto form = OpenMainWindow();
+  ModalScript yes({PressButton(QMessageBox::Yes)});
+  DragWithMouse(IconNamed(form->ConfigurationPanel, "Lab"), QPoint(10, 10), form->Image3, QPoint(10, 10));
+  ASSERT_EQ(yes.Met().size(), 1u);
+  EXPECT_EQ(yes.Met()[0].text, "Are you sure you want to delete Configuration Lab");
+  EXPECT_EQ(FolderListing(), std::vector<std::string>{"VarnelConfig.Ini"});
+}
+
+// ---- rearranging ------------------------------------------------------------
+
+struct RearrangeCase {
+  const char* what;
+  bool grabbedBefore;  // c03 moved by the mouse first: changed, and last in the stacking order
+};
+
+class RearrangeTooSmall : public MainWindow, public ::testing::WithParamInterface<RearrangeCase> {};
+
+TEST_P(RearrangeTooSmall, IconsWithoutASpotStayOutOfSight) {
+  const RearrangeCase& c = GetParam();
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = (i < 10 ? "c0" : "c") + std::to_string(i);
+    WriteFile(name + ".Configuration", kTenSettings);
+    WriteFile(name + ".Configuration.Ini", "[Location]\r\nX=300\r\nY=7\r\n");
+  }
+  const std::string leftOut = c.grabbedBefore ? "c03" : "c15";
+  {
+    auto form = OpenMainWindow();
+    ASSERT_EQ(form->ConfigurationPanel->size(), QSize(386, 389));
+    TVarnelGraphic* last = IconNamed(form->ConfigurationPanel, leftOut);
+    if (c.grabbedBefore) {
+      QTest::mousePress(last, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+      QTest::mouseMove(last, QPoint(6, 5));
+      QTest::mouseRelease(last, Qt::LeftButton, Qt::NoModifier, QPoint(6, 5));
+    }
+    const QPoint captionBefore = last->Caption()->pos();
+    form->RearrangeIcons1->trigger();
+    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "c00")->pos(), QPoint(5, 5));
+    EXPECT_EQ(last->pos(), QPoint(10000, 10000)) << c.what;
+    EXPECT_EQ(last->Caption()->pos(), captionBefore) << "its caption stays where it was";
+    EXPECT_EQ(last->Changed(), c.grabbedBefore) << "rearranging alone does not mark it";
+  }
+  // Only an icon that something else marked writes the far-away place.
+  EXPECT_EQ(TIniFile(leftOut + ".Configuration.Ini").ReadInteger("Location", "X", -1),
+            c.grabbedBefore ? 10000 : 300);
+  EXPECT_EQ(TIniFile("c00.Configuration.Ini").ReadInteger("Location", "X", -1), 5);
+  EXPECT_EQ(TIniFile("c01.Configuration.Ini").ReadInteger("Location", "Y", -1), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, RearrangeTooSmall,
+                         ::testing::Values(RearrangeCase{"not changed before", false},
+                                           RearrangeCase{"changed before", true}));
+
+TEST_F(MainWindow, RearrangeAllBringsBackAnIconMovedOutOfSight) {
+  WriteFile("C.Configuration", kTenSettings);
+  WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
+  WriteFile("D.Device.Ini", "[Location]\r\nX=-500\r\nY=900\r\n");
+  auto form = OpenMainWindow();
+  form->RearrangeAll1->trigger();
+  EXPECT_EQ(IconNamed(form->ConfigurationPanel, "C")->pos(), QPoint(5, 5));
+  EXPECT_EQ(IconNamed(form->DevicePanel, "D")->pos(), QPoint(5, 5));
+  EXPECT_TRUE(IconNamed(form->DevicePanel, "D")->Changed());
+}
+
+// ---- drop rules between icons -------------------------------------------------
+
+struct DragOverCase {
+  const char* what;
+  const char* source;  // "C1", "C2", "D1", "D2"
+  const char* target;  // an icon, "trash", "panel" or "caption:<icon>"
+  bool accepted;
+};
+
+class DragOverRules : public MainWindow, public ::testing::WithParamInterface<DragOverCase> {};
+
+TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
+  const DragOverCase& c = GetParam();
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  int row = 0;
+  for (const char* name : {"C1.Configuration", "C2.Configuration", "D1.Device", "D2.Device"}) {
+    WriteFile(name, std::string(name).find("Device") != std::string::npos ? "[Device]\r\nIP=127.0.8.1:9\r\n"
+                                                                           : kTenSettings);
+    WriteFile(std::string(name) + ".Ini", "[Location]\r\nX=10\r\nY=" + std::to_string(10 + 80 * (row++ % 2)) + "\r\n");
+  }
+  auto form = OpenMainWindow();
+  auto find = [&](const std::string& n) -> QWidget* {
+    if (n == "trash") return form->Image3;
+    if (n == "panel") return form->ConfigurationPanel;
+    const bool caption = n.rfind("caption:", 0) == 0;
+    const std::string name = caption ? n.substr(8) : n;
+    TVarnelGraphic* icon = IconNamed(name[0] == 'C' ? form->ConfigurationPanel : form->DevicePanel, name);
+    return caption ? static_cast<QWidget*>(icon->Caption()) : icon;
+  };
+  QWidget* source = find(c.source);
+  QWidget* target = find(c.target);
+  ModalScript script;
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  const QPoint there = source->mapFrom(form.get(), target->mapTo(form.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
+  QTest::mouseMove(source, there);
+  EXPECT_EQ(form->DragAccepted(), c.accepted) << c.what;
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), c.accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor)
+      << c.what;
+  if (c.accepted) QTest::mouseMove(source, QPoint(10, 10));  // back onto itself: refused
+  QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, c.accepted ? QPoint(10, 10) : there);
+  EXPECT_TRUE(script.Met().empty()) << c.what << ": a refused drop does nothing";
+  EXPECT_EQ(form->StatusText(), "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, DragOverRules,
+    ::testing::Values(DragOverCase{"configuration on configuration", "C1", "C2", false},
+                      DragOverCase{"device on device", "D1", "D2", false},
+                      DragOverCase{"icon on itself", "C1", "C1", false},
+                      DragOverCase{"on a caption", "D1", "caption:C1", false},
+                      DragOverCase{"on the panel in Dragging mode", "D1", "panel", false},
+                      DragOverCase{"device on configuration", "D1", "C2", true},
+                      DragOverCase{"configuration on device", "C2", "D1", true},
+                      DragOverCase{"configuration on the trash", "C1", "trash", true},
+                      DragOverCase{"device on the trash", "D2", "trash", true}));
+
+// ---- menus and dialogs from the window ----------------------------------------
+
+TEST_F(MainWindow, HelpMenuShowsContentsAndAbout) {
+  auto form = OpenMainWindow();
+  const QList<QAction*> menus = form->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), "Windows");
+  EXPECT_EQ(menus[1]->text(), "Help");
+  QStringList windows;
+  for (QAction* a : menus[0]->menu()->actions()) windows << a->text();
+  EXPECT_EQ(windows, (QStringList{"Rearrange Configurations", "Rearrange Device's", "Rearrange All"}));
+  QStringList help;
+  for (QAction* a : menus[1]->menu()->actions()) help << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(help, (QStringList{"Contents", "-", "About"}));
+
+  ModalScript script({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
+  form->Contents1->trigger();
+  form->About1->trigger();
+  ASSERT_EQ(script.Met().size(), 2u);
+  EXPECT_EQ(script.Met()[0].title, "Contents");
+  EXPECT_EQ(script.Met()[1].title, "About");
+}
+
+}  // namespace
