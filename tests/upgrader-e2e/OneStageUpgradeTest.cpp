@@ -1,0 +1,213 @@
+// Whole one-stage upgrades of the default build against kiv-sim.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SimRunner.h"
+#include "UpgradeHarness.h"
+
+namespace {
+
+using Progress = UpgradeUi::Progress;
+
+// Each case has its own pair of loopback addresses: the device and the PC.
+struct Hosts {
+  std::string device, pc;
+};
+Hosts HostsFor(int caseNumber) {
+  return {"127.0.7." + std::to_string(10 + 2 * caseNumber),
+          "127.0.7." + std::to_string(11 + 2 * caseNumber)};
+}
+
+std::vector<std::string> SimArgs(const Hosts& hosts, std::vector<std::string> more) {
+  std::vector<std::string> args = {"--listen", hosts.device + ":0", "--reboot-seconds", "0.2"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+UpgradeTarget TargetOf(const SimRunner& sim, const Hosts& hosts) {
+  return {hosts.device, sim.Port(), hosts.pc, 6969};
+}
+
+std::vector<std::string> RequestLines(const SimRunner& sim) {
+  std::vector<std::string> lines;
+  for (const std::string& r : sim.HttpRequests()) lines.push_back(RequestLine(r));
+  return lines;
+}
+
+int CountReplies(const SimRunner& sim, const std::string& statusLine) {
+  int count = 0;
+  for (const SimLogRecord& r : sim.LogRecords()) {
+    count += r.kind == "HTTP-REPLY" && r.bytes.rfind(statusLine, 0) == 0;
+  }
+  return count;
+}
+
+// Every run ends by itself with exit code 0.
+void ExpectEndedWithZero(const UpgradeOutcome& outcome) {
+  EXPECT_TRUE(outcome.exited) << outcome.Text();
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.Text();
+}
+
+TEST(OneStageUpgrade, DeviceWithoutPassword) {
+  const Hosts hosts = HostsFor(0);
+  SimRunner sim(SimArgs(hosts, {}));
+  UpgradeScript script;
+  script.addressEntries = {"256.1.1.1", hosts.device};
+  const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
+  ExpectEndedWithZero(outcome);
+
+  EXPECT_TRUE(outcome.Has("address|Invalid IP Address|256.1.1.1")) << outcome.Text();
+  EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
+  EXPECT_EQ(outcome.Count("password|"), 0);
+  EXPECT_EQ(outcome.Count("error|"), 0) << outcome.Text();
+  EXPECT_FALSE(outcome.Has("flow returned"));
+  EXPECT_EQ(outcome.events.back(), "process ended");
+  EXPECT_TRUE(outcome.Has("open Wait|Connecting with KIV@" + hosts.device + "|100"));
+  EXPECT_TRUE(outcome.Has("title UploadProgress|Updating Target Firmware to KIV@" + hosts.device));
+
+  const std::vector<std::string> forms = outcome.Lines("form|");
+  ASSERT_EQ(forms.size(), 1u) << outcome.Text();
+  std::smatch name;
+  ASSERT_TRUE(std::regex_match(forms[0], name, std::regex("form\\|103\\|(/kiv[1-9a-f][0-9a-f]*\\.bi1)")))
+      << forms[0];
+
+  const std::vector<std::string> requests = RequestLines(sim);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0], "GET /admin/advanced HTTP/1.1");
+  EXPECT_EQ(requests[1], "GET /admin/upgrade?tftp://" + hosts.pc + ":6969" + name[1].str() +
+                             " HTTP/1.1");
+  EXPECT_EQ(requests[2], "GET /admin/advanced HTTP/1.1");
+  bool received = false;
+  for (const std::string& e : sim.Events()) received |= e.find("version 5.2.1") != std::string::npos;
+  EXPECT_TRUE(received);
+}
+
+TEST(OneStageUpgrade, ProtectedDeviceAsksOnceAndAuthorizesEveryLaterRequest) {
+  const Hosts hosts = HostsFor(1);
+  SimRunner sim(SimArgs(hosts, {"--digest", "admin:secret"}));
+  UpgradeScript script;
+  script.passwordEntries = {{"admin", "secret"}};
+  const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
+  ExpectEndedWithZero(outcome);
+  EXPECT_EQ(outcome.Count("password|"), 1) << outcome.Text();
+  EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
+
+  const std::vector<std::string> requests = sim.HttpRequests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_FALSE(HasAuthorization(requests[0]));
+  for (size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_TRUE(HasAuthorization(requests[i])) << RequestLine(requests[i]);
+  }
+  EXPECT_EQ(RequestLine(requests[2]).rfind("GET /admin/upgrade?tftp://", 0), 0u);
+  EXPECT_EQ(CountReplies(sim, "HTTP/1.1 401"), 1);
+  // The password reaches the device only inside the Digest response.
+  for (const std::string& r : requests) EXPECT_EQ(r.find("secret"), std::string::npos);
+}
+
+// A refused password: with the same nonce the window comes back at once;
+// with a fresh nonce the request is sent once more before it comes back.
+TEST(OneStageUpgrade, RefusedPasswordAsksAgain) {
+  struct Case {
+    const char* nonce;
+    std::deque<std::pair<std::string, std::string>> passwords;
+    int pageRequestsBeforeConfirm;
+  } cases[] = {
+      {"fixed", {{"admin", "wrong"}, {"admin", "wrong2"}, {"admin", "secret"}}, 4},
+      {"fresh", {{"admin", "wrong"}, {"admin", "secret"}}, 4},
+  };
+  int caseNumber = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nonce);
+    const Hosts hosts = HostsFor(caseNumber++);
+    SimRunner sim(SimArgs(hosts, {"--digest", "admin:secret", "--nonce", c.nonce}));
+    UpgradeScript script;
+    script.passwordEntries = c.passwords;
+    const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
+    ExpectEndedWithZero(outcome);
+    EXPECT_EQ(outcome.Count("password|"), static_cast<int>(c.passwords.size())) << outcome.Text();
+    EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
+    const std::vector<std::string> lines = RequestLines(sim);
+    int pageRequests = 0;
+    for (const std::string& line : lines) {
+      if (line.rfind("GET /admin/upgrade", 0) == 0) break;
+      ++pageRequests;
+    }
+    EXPECT_EQ(pageRequests, c.pageRequestsBeforeConfirm);
+  }
+}
+
+TEST(OneStageUpgrade, NoAnswerToTheFirstRequest) {
+  const Hosts hosts = HostsFor(4);
+  SimRunner sim(SimArgs(hosts, {"--fault", "close"}));
+  const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});
+  ExpectEndedWithZero(outcome);
+  EXPECT_TRUE(outcome.Has("error|Upgrade Failed: No Response From KIV")) << outcome.Text();
+  EXPECT_TRUE(outcome.Has("flow returned"));
+  EXPECT_EQ(outcome.Count("confirm|"), 0);
+  EXPECT_EQ(sim.HttpRequests().size(), 1u);
+}
+
+TEST(OneStageUpgrade, DeviceReportingAnotherVersionFails) {
+  const Hosts hosts = HostsFor(5);
+  SimRunner sim(SimArgs(hosts, {"--report-version", "5.2.1 "}));
+  const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});
+  ExpectEndedWithZero(outcome);
+  EXPECT_TRUE(outcome.Has("error|Upgrade Failed: Version not matching")) << outcome.Text();
+  EXPECT_EQ(outcome.Count("success|"), 0);
+  EXPECT_EQ(outcome.events.back(), "process ended");
+}
+
+// Cancel at every window: the run ends with exit code 0, with the message the
+// window calls for, and nothing more reaches the device.
+TEST(OneStageUpgrade, CancelAtEachWindow) {
+  struct Case {
+    const char* name;
+    UpgradeScript script;
+    bool protectedDevice;
+    const char* error;      // nullptr: no message
+    bool flowReturns;       // else the process is ended from inside
+    size_t requestsAtMost;  // what the device may have seen
+  };
+  auto cancelAt = [](Progress window, int occurrence) {
+    UpgradeScript s;
+    s.cancelAt = {{window, occurrence}};
+    return s;
+  };
+  UpgradeScript warning, address, confirm, password;
+  warning.warningAnswers = {0};
+  address.addressEntries = {""};
+  confirm.confirmAnswers = {0};
+  const char* abort = "error|Upgrade Failed: User Abort";
+  const Case cases[] = {
+      {"warning", warning, false, nullptr, true, 0},
+      {"address", address, false, nullptr, true, 0},
+      {"password", password, true, abort, false, 1},
+      {"confirm", confirm, false, abort, true, 1},
+      {"page request", cancelAt(Progress::Wait, 1), false, abort, false, 1},
+      {"download wait", cancelAt(Progress::DownloadWait, 1), false, abort, false, 2},
+      {"upload", cancelAt(Progress::UploadProgress, 1), false, abort, false, 2},
+      {"verification", cancelAt(Progress::Wait, 3), false, abort, false, 3},
+  };
+  int caseNumber = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Hosts hosts = HostsFor(caseNumber++);
+    std::vector<std::string> extra;
+    if (c.protectedDevice) extra = {"--digest", "admin:secret"};
+    SimRunner sim(SimArgs(hosts, extra));
+    const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), c.script);
+    ExpectEndedWithZero(outcome);
+    EXPECT_EQ(outcome.Count("error|"), c.error ? 1 : 0) << outcome.Text();
+    if (c.error) {
+      EXPECT_TRUE(outcome.Has(c.error)) << outcome.Text();
+    }
+    EXPECT_EQ(outcome.Has("flow returned"), c.flowReturns) << outcome.Text();
+    EXPECT_EQ(outcome.Count("success|"), 0);
+    EXPECT_LE(sim.HttpRequests().size(), c.requestsAtMost);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Whole upgrades of the two-stage build (a transition image besides the
+// target image) against kiv-sim.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SimRunner.h"
+#include "UpgradeHarness.h"
+
+namespace {
+
+std::string FileNameOf(const std::string& upgradeRequestLine) {
+  std::smatch m;
+  if (!std::regex_search(upgradeRequestLine, m, std::regex(":6969(/kiv[0-9a-f]+\\.bi[01]) ")))
+    return "";
+  return m[1];
+}
+
+// The device's version decides: older than the transition image, or marked
+// "(NT", takes two stages; as recent or newer is upgraded directly, with the
+// file name still ending in .bi0.
+TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
+  struct Case {
+    const char* deviceVersion;
+    bool twoStages;
+  } cases[] = {{"2.0.13", true}, {"3.1.7", false}, {"5.0.0(NT)", true}};
+  int caseNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deviceVersion);
+    const std::string device = "127.0.7." + std::to_string(60 + 2 * caseNumber);
+    const std::string pc = "127.0.7." + std::to_string(61 + 2 * caseNumber);
+    ++caseNumber;
+    SimRunner sim({"--listen", device + ":0", "--reboot-seconds", "0.2", "--identity-version",
+                   c.deviceVersion});
+    const UpgradeOutcome outcome = RunUpgrade({device, sim.Port(), pc, 6969}, {});
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.Text();
+    EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
+    EXPECT_EQ(outcome.Count("error|"), 0) << outcome.Text();
+
+    const std::vector<std::string> forms = outcome.Lines("form|");
+    ASSERT_EQ(forms.size(), 1u) << outcome.Text();
+    const std::string firstName = forms[0].substr(9);
+    EXPECT_EQ(forms[0].substr(0, 9), c.twoStages ? "form|304|" : "form|103|");
+    EXPECT_TRUE(std::regex_match(firstName, std::regex("/kiv[1-9a-f][0-9a-f]*\\.bi0")))
+        << firstName;
+
+    std::vector<std::string> upgradeRequests;
+    for (const std::string& r : sim.HttpRequests()) {
+      const std::string line = RequestLine(r);
+      if (line.rfind("GET /admin/upgrade?tftp://" + pc + ":6969/", 0) == 0) {
+        upgradeRequests.push_back(line);
+      }
+    }
+    std::vector<std::string> versionsReceived;
+    for (const std::string& e : sim.Events()) {
+      std::smatch m;
+      if (std::regex_search(e, m, std::regex("^upgrade received [0-9]+ bytes, version (.*)$"))) {
+        versionsReceived.push_back(m[1]);
+      }
+    }
+    if (c.twoStages) {
+      ASSERT_EQ(upgradeRequests.size(), 2u);
+      EXPECT_EQ(FileNameOf(upgradeRequests[0]), firstName);
+      EXPECT_TRUE(std::regex_match(FileNameOf(upgradeRequests[1]),
+                                   std::regex("/kiv[1-9a-f][0-9a-f]*\\.bi1")))
+          << upgradeRequests[1];
+      EXPECT_EQ(versionsReceived, (std::vector<std::string>{"3.1.7", "5.2.1"}));
+      EXPECT_EQ(outcome.Count("open DownloadWait|"), 2);
+      EXPECT_TRUE(outcome.Has("title UploadProgress|Updating Transition Firmware to KIV@" +
+                              device));
+    } else {
+      ASSERT_EQ(upgradeRequests.size(), 1u);
+      EXPECT_EQ(FileNameOf(upgradeRequests[0]), firstName);
+      EXPECT_EQ(versionsReceived, (std::vector<std::string>{"5.2.1"}));
+      EXPECT_EQ(outcome.Count("open DownloadWait|"), 1);
+    }
+  }
+}
+
+}  // namespace

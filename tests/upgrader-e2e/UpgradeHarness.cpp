@@ -1,0 +1,181 @@
+#include "UpgradeHarness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "MainFlow.h"
+#include "Platform.h"
+#include "ScriptedUi.h"
+#include "UpgradeContext.h"
+
+namespace {
+
+// Real time, except that the reboot wait's 32 ms sleeps pass at once: the
+// wait's 937 ticks take about a second instead of thirty. Shorter sleeps (the
+// request worker, the TFTP polls, the main flow) stay real.
+class RebootSkippingClock final : public Clock {
+ public:
+  uint32_t NowMs() override { return real_.NowMs() + skipped_; }
+  void SleepMs(uint32_t ms) override {
+    if (ms >= 32) {
+      skipped_ += ms - 1;
+      ms = 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+
+ private:
+  class Real final : public Clock {
+   public:
+    uint32_t NowMs() override {
+      return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count());
+    }
+    void SleepMs(uint32_t) override {}
+  } real_;
+  std::atomic<uint32_t> skipped_{0};
+};
+
+void AppendLine(const std::string& file, const std::string& line) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  std::string text = line + "\n";
+  (void)!::write(fd, text.data(), text.size());
+  ::close(fd);
+}
+
+uint32_t HostOrder(const std::string& dotted) {
+  in_addr address{};
+  inet_pton(AF_INET, dotted.c_str(), &address);
+  return ntohl(address.s_addr);
+}
+
+// The scripted windows, on a PC whose only address is the test's.
+class FlowUi final : public ScriptedUi {
+ public:
+  FlowUi(uint32_t pcAddress, std::string eventFile)
+      : pcAddress_(pcAddress), eventFile_(std::move(eventFile)) {
+    SetEventFile(eventFile_);
+  }
+
+  int WarningDialog() override {
+    UpgradeContext& context = Context();
+    std::fill(std::begin(context.localAddresses), std::end(context.localAddresses), 0u);
+    context.localAddresses[0] = pcAddress_;
+    context.localAddress = pcAddress_;
+    return ScriptedUi::WarningDialog();
+  }
+
+  int ConfirmDialog() override {
+    const bool twoStage = Context().Stage() == UpgradeStage::Transition;
+    AppendLine(eventFile_, std::string("form|") + (twoStage ? "304|" : "103|") +
+                               Context().tftpFileName.Get());
+    return ScriptedUi::ConfirmDialog();
+  }
+
+ private:
+  uint32_t pcAddress_;
+  std::string eventFile_;
+};
+
+[[noreturn]] void RunChild(const UpgradeTarget& target, const UpgradeScript& script,
+                           const std::string& eventFile) {
+  static RebootSkippingClock clock;
+  SetClock(&clock);
+  static FlowUi ui(HostOrder(target.pcAddress), eventFile);
+  ui.warningAnswers = script.warningAnswers;
+  ui.confirmAnswers = script.confirmAnswers;
+  ui.addressEntries = script.addressEntries;
+  if (ui.addressEntries.empty()) ui.addressEntries.push_back(target.deviceAddress);
+  ui.passwordEntries = script.passwordEntries;
+  for (const auto& [window, occurrence] : script.cancelAt) ui.CancelProgressAt(window, occurrence);
+  SetUi(&ui);
+  // KIV_E2E_TRACE=1 shows the upgrader's trace lines when a case needs looking into.
+  if (std::getenv("KIV_E2E_TRACE")) {
+    SetTraceSink([](const std::string& line) { std::fprintf(stderr, "trace %s", line.c_str()); });
+  }
+  SetEndProcessHook([eventFile] { AppendLine(eventFile, "process ended"); });
+  Context().devicePort = target.devicePort;
+  Context().firstTftpPort = target.firstTftpPort;
+  RunUpgrader();
+  AppendLine(eventFile, "flow returned");
+  EndProcess();
+}
+
+}  // namespace
+
+bool UpgradeOutcome::Has(const std::string& line) const {
+  for (const std::string& e : events) {
+    if (e == line) return true;
+  }
+  return false;
+}
+
+int UpgradeOutcome::Count(const std::string& prefix) const {
+  return static_cast<int>(Lines(prefix).size());
+}
+
+std::vector<std::string> UpgradeOutcome::Lines(const std::string& prefix) const {
+  std::vector<std::string> lines;
+  for (const std::string& e : events) {
+    if (e.rfind(prefix, 0) == 0) lines.push_back(e);
+  }
+  return lines;
+}
+
+std::string UpgradeOutcome::Text() const {
+  std::string text;
+  for (const std::string& e : events) text += "  " + e + "\n";
+  return text;
+}
+
+UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script,
+                          int timeLimitSeconds) {
+  char eventFile[] = "/tmp/kiv-e2e-events-XXXXXX";
+  int fd = mkstemp(eventFile);
+  if (fd >= 0) ::close(fd);
+  UpgradeOutcome outcome;
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) RunChild(target, script, eventFile);
+  if (pid < 0) return outcome;
+
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      outcome.exited = true;
+      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream in(eventFile);
+  for (std::string line; std::getline(in, line);) outcome.events.push_back(line);
+  ::unlink(eventFile);
+  return outcome;
+}
+
+std::string RequestLine(const std::string& request) {
+  return request.substr(0, request.find("\r\n"));
+}
+
+bool HasAuthorization(const std::string& request) {
+  return request.find("\r\nAuthorization: Digest ") != std::string::npos;
+}
