@@ -152,6 +152,26 @@ TEST(TransferWire, NoPasswordValueEverLeavesTheManager) {
   EXPECT_TRUE(window.Errors().empty());
 }
 
+// A proxy named in the environment must not come between the manager and the
+// device: the request still goes straight to the device's address.
+TEST(TransferWire, ProxySettingsOfTheEnvironmentAreIgnored) {
+  SimRunner sim({"--listen", "127.0.4.5:0"});
+  FakeEntry configuration("Office", "", false);
+  FakeEntry device("Lobby", sim.HostPort(), true);
+  RecordingWindow window;
+  // Nothing listens at the proxy's address.
+  setenv("http_proxy", "http://127.0.4.250:9", 1);
+  setenv("ALL_PROXY", "http://127.0.4.250:9", 1);
+
+  FetchFromDevice(configuration, device, window);
+  unsetenv("http_proxy");
+  unsetenv("ALL_PROXY");
+
+  EXPECT_TRUE(window.Errors().empty());
+  ASSERT_EQ(RequestsOf(sim, 1).size(), 1u);
+  EXPECT_EQ(SplitRequest(sim.HttpRequests()[0]).requestLine, "GET /admin/advanced HTTP/1.1");
+}
+
 // Port 80 needs privilege outside a namespace of our own, so this part runs
 // in a fresh network namespace where the test may bind it.
 void CheckDefaultPort() {
