@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "DeviceRequest.h"
+#include "Platform.h"
 #include "UpgradeContext.h"
 
 namespace {
@@ -26,7 +27,8 @@ std::vector<RecordedRequest> RecordedRequests() {
 int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
                      uint16_t devicePort, const char* path, char* reply, int capacity) {
   std::lock_guard<std::mutex> lock(mutex);
-  record.push_back({localAddress, firstLocalPort, deviceAddress, devicePort, path, reply, capacity});
+  record.push_back({localAddress, firstLocalPort, deviceAddress, devicePort, path, reply, capacity,
+                    GetClock().NowMs()});
   if (script.empty()) return 0;
   ScriptedReply next = script.front();
   script.pop_front();

@@ -21,6 +21,7 @@ struct RecordedRequest {
   std::string path;
   const char* reply;
   int capacity;
+  uint32_t clockMs;  // GetClock().NowMs() at the call
 };
 
 void ScriptDeviceReplies(std::deque<ScriptedReply> replies);  // also clears the record

@@ -46,6 +46,29 @@ class VirtualClock final : public Clock {
   std::atomic<int> sleeps_{0};
 };
 
+// Real time, except that every sleep on it skips ahead at once: waits that
+// sleep (the reboot wait) pass in no time, while time-outs measured between
+// packets keep their real length.
+class SkipSleepClock final : public Clock {
+ public:
+  explicit SkipSleepClock(uint32_t startMs = 1000)
+      : startMs_(startMs), origin_(std::chrono::steady_clock::now()) {}
+  uint32_t NowMs() override {
+    auto elapsed = std::chrono::steady_clock::now() - origin_;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    return startMs_ + static_cast<uint32_t>(ms) + skipped_.load();
+  }
+  void SleepMs(uint32_t ms) override {
+    skipped_.fetch_add(ms);
+    std::this_thread::yield();
+  }
+
+ private:
+  uint32_t startMs_;
+  std::chrono::steady_clock::time_point origin_;
+  std::atomic<uint32_t> skipped_{0};
+};
+
 // Installs a clock for the life of a test.
 class ClockScope {
  public:

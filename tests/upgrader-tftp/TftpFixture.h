@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "ScriptedUi.h"
 #include "StubDeviceRequest.h"
 #include "TftpServer.h"
@@ -42,6 +45,10 @@ class TftpFixture : public ::testing::Test {
     context.targetImage = {};
     context.transitionImage = {};
     ScriptDeviceReplies({});
+    // TFTP_TEST_TRACE=1 shows the server's trace while a test runs.
+    if (getenv("TFTP_TEST_TRACE")) {
+      SetTraceSink([](const std::string& line) { fprintf(stderr, "trace: %s", line.c_str()); });
+    }
   }
   void TearDown() override {
     SetUi(nullptr);

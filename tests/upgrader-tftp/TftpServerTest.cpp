@@ -112,9 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{65534u * 512, UpgradeStage::Target, {516, 516, 4}, 65535}));
 
 TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
+  VirtualClock still;  // only polls that time out count: the interval is >= 100 ms
+  ClockScope scope(&still);
   const std::vector<uint8_t> image = RandomImage(1000, 3);
   Listen(12);
-  auto served = ServeInBackground(image);
+  auto served = ServeInBackground(image, -1);
   UdpSocket client(Loopback(13));
   client.SendTo(ReadRequest(kName, {}), listener_.localAddress, listener_.port);
 
@@ -136,28 +138,35 @@ TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
   EXPECT_EQ(served.get(), ServeOutcome::Completed);
 }
 
-// A plain RFC 1350 client ignores the OACK and repeats its request; it is then
-// served without options.
-TEST_F(TftpFixture, PlainClientRepeatingItsRequestIsServedWithoutOptions) {
-  const std::vector<uint8_t> image = RandomImage(700, 4);
-  Listen(14);
-  auto served = ServeInBackground(image);
-  UdpSocket client(Loopback(15));
-  const std::vector<uint8_t> request = ReadRequest(kName, {});
-  client.SendTo(request, listener_.localAddress, listener_.port);
-  std::vector<uint8_t> packet;
-  ASSERT_TRUE(client.Receive(packet, 2000));
-  ASSERT_EQ(OpcodeOf(packet), 6);
-  client.SendTo(request, listener_.localAddress, listener_.port);
-  ASSERT_TRUE(client.Receive(packet, 2000));
-  EXPECT_EQ(OpcodeOf(packet), 3);
-  EXPECT_EQ(BlockOf(packet), 1);
-  EXPECT_EQ(packet.size(), 516u);
-  client.SendTo(Ack(1), listener_.localAddress, listener_.port);
-  ASSERT_TRUE(client.Receive(packet, 2000));
-  EXPECT_EQ(packet.size(), 4u + 188);
-  client.SendTo(Ack(2), listener_.localAddress, listener_.port);
-  EXPECT_EQ(served.get(), ServeOutcome::Completed);
+// A plain RFC 1350 client ignores the OACK it did not ask for: it is served
+// from block 1 once it repeats its request, or when the resend interval passes
+// without ACK 0. The OACK is not sent again.
+TEST_F(TftpFixture, PlainClientIgnoringTheOackIsServedWithoutOptions) {
+  ScaledClock fast(20);
+  ClockScope scope(&fast);
+  for (bool repeatsRequest : {true, false}) {
+    SCOPED_TRACE(repeatsRequest ? "repeats its request" : "stays silent");
+    const std::vector<uint8_t> image = RandomImage(700, 4);
+    Listen(14);
+    auto served = ServeInBackground(image, 200000);
+    UdpSocket client(Loopback(15));
+    const std::vector<uint8_t> request = ReadRequest(kName, {});
+    client.SendTo(request, listener_.localAddress, listener_.port);
+    std::vector<uint8_t> packet;
+    ASSERT_TRUE(client.Receive(packet, 2000));
+    ASSERT_EQ(OpcodeOf(packet), 6);
+    if (repeatsRequest) client.SendTo(request, listener_.localAddress, listener_.port);
+    ASSERT_TRUE(client.Receive(packet, 2000));
+    EXPECT_EQ(OpcodeOf(packet), 3);
+    EXPECT_EQ(BlockOf(packet), 1);
+    EXPECT_EQ(packet.size(), 516u);
+    client.SendTo(Ack(1), listener_.localAddress, listener_.port);
+    ASSERT_TRUE(client.Receive(packet, 2000));
+    EXPECT_EQ(packet.size(), 4u + 188);
+    client.SendTo(Ack(2), listener_.localAddress, listener_.port);
+    EXPECT_EQ(served.get(), ServeOutcome::Completed);
+    close(listener_.socket);
+  }
 }
 
 // A client that asked for options and repeats its request has seen nothing:

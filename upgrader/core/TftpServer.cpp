@@ -116,7 +116,8 @@ bool IsFromDevice(const TftpTransfer& transfer, uint32_t address, uint16_t port)
 }
 
 // A client that asked for no option and repeats its read request while the OACK
-// is outstanding has not understood the OACK (RFC 1350 clients ignore it).
+// is outstanding has not understood the OACK (RFC 1350 clients ignore it); it
+// is served without options at once.
 bool IsRepeatedPlainRequest(const TftpTransfer& transfer, int length) {
   if (transfer.block != 0 || transfer.requestHasOptions) return false;
   if (OpcodeOf(transfer.packet, length) != kRrq) return false;
@@ -374,8 +375,15 @@ bool ServeImage(TftpTransfer& transfer) {
       Trace("Timeout for ack; upgrade failed\n");
       return false;
     }
-    ResendLastPacket(transfer);
     idle.Restart();
+    if (transfer.block == 0 && !transfer.requestHasOptions) {
+      // A client that asked for no option owes no ACK 0 (RFC 2347): it may be
+      // waiting for block 1, and hears nothing new from more OACKs.
+      Trace("No ack of option ack; plain transfer\n");
+      if (AdvanceBlock(transfer)) return true;
+      continue;
+    }
+    ResendLastPacket(transfer);
   }
 }
 
