@@ -1,6 +1,11 @@
 // The request worker: the wait window around each attempt and the password loop.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -125,6 +130,48 @@ TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   // one step per ten passes of at least a millisecond each
   EXPECT_GE(ui_.LastPosition(Progress::Wait), 5);
   EXPECT_LE(ui_.LastPosition(Progress::Wait), elapsedMs / 10);
+}
+
+// Records on which thread the error box was asked for.
+class ThreadCheckingUi : public ScriptedUi {
+ public:
+  std::thread::id expected = std::this_thread::get_id();
+  void ShowUpgradeError(const std::string& text) override {
+    ScriptedUi::ShowUpgradeError(
+        text + (std::this_thread::get_id() == expected ? " (calling thread)" : " (worker)"));
+  }
+};
+
+TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
+  in_addr local{};
+  inet_pton(AF_INET, "127.0.5.6", &local);
+  std::vector<int> holders;  // every local port the request may use is taken
+  for (int i = 0; i < 101; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr = local;
+    a.sin_port = htons(static_cast<uint16_t>(23456 + i));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      for (int h : holders) close(h);
+      GTEST_SKIP() << "port " << 23456 + i << " on 127.0.5.6 is taken by another test";
+    }
+    holders.push_back(fd);
+  }
+  ThreadCheckingUi ui;
+  SetUi(&ui);
+  SetEndProcessHook([&ui] {
+    for (const std::string& e : ui.Events()) fprintf(stderr, "%s\n", e.c_str());
+  });
+  EXPECT_EXIT(RunDeviceRequest(ntohl(local.s_addr), 23456, ntohl(local.s_addr), 80, "/",
+                               ReplyBuffer(), kReplyCapacity),
+              ::testing::ExitedWithCode(0),
+              "open Wait\\|Connecting with KIV@[^\n]*\n"
+              "error\\|Upgrade Failed: Can't bind HTTP socket \\(calling thread\\)");
+  for (int h : holders) close(h);
+  SetEndProcessHook(nullptr);
+  SetUi(nullptr);
 }
 
 }  // namespace

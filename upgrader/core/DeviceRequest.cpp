@@ -37,9 +37,15 @@ int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
                     std::string("Connecting with KIV@") + Context().deviceAddressText, kBarMax);
   std::atomic<bool> finished{false};
   int result = 0;
+  const char* fatalError = nullptr;
   std::thread worker([&] {
-    result = HttpGet(localAddress, firstLocalPort, deviceAddress, devicePort, path, reply,
-                     capacity);
+    DeferFatalErrorsOnThisThread();
+    try {
+      result = HttpGet(localAddress, firstLocalPort, deviceAddress, devicePort, path, reply,
+                       capacity);
+    } catch (const FatalUpgradeError& error) {
+      fatalError = error.text;
+    }
     finished.store(true);
   });
   while (!finished.load()) {
@@ -47,6 +53,10 @@ int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
     bar.Pass();
   }
   worker.join();
+  if (fatalError) {
+    Ui().ShowUpgradeError(fatalError);
+    EndProcess();
+  }
   Ui().CloseProgress(UpgradeUi::Progress::Wait);
   return result;
 }

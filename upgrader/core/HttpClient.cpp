@@ -20,7 +20,10 @@ namespace {
 constexpr int kPortsToTry = 101;
 constexpr int kConnectAttempts = 10;
 
+thread_local bool fatalErrorsDeferred = false;
+
 [[noreturn]] void FailUpgrade(const char* text) {
+  if (fatalErrorsDeferred) throw FatalUpgradeError{text};
   Ui().ShowUpgradeError(text);
   EndProcess();
 }
@@ -78,6 +81,8 @@ int ReadReply(int fd, char* reply, int capacity) {
 }
 
 }  // namespace
+
+void DeferFatalErrorsOnThisThread() { fatalErrorsDeferred = true; }
 
 int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
                          uint16_t devicePort) {

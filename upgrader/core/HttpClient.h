@@ -11,6 +11,14 @@
 int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
                          uint16_t devicePort);
 
+// A request worker does not show windows: on its thread the two fatal
+// failures above are thrown as FatalUpgradeError, and the thread that started
+// the worker shows the text and ends the process.
+struct FatalUpgradeError {
+  const char* text;
+};
+void DeferFatalErrorsOnThisThread();
+
 // One exchange: the reply lands zero-terminated in reply (capacity bytes of
 // text plus the zero). Returns the number of bytes received, 0 when the device
 // could not be reached, or -1 when it answered with a usable Digest challenge

@@ -4,7 +4,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
-#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -117,8 +116,6 @@ void FindLocalAddresses() {
 }
 
 void StartUp() {
-  // A device that closes while a request is sent must not end the process.
-  signal(SIGPIPE, SIG_IGN);
   FindLocalAddresses();
   std::memset(&Context().auth, 0, sizeof Context().auth);
   SeedRandom(GetClock().NowMs());
