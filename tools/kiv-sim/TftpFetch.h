@@ -12,11 +12,12 @@
 struct TftpSource {
   std::string host;  // dotted IPv4
   uint16_t port = 69;
-  std::string file;
+  std::string file;  // the path after the server, "/" included
 };
 
-// Reads "/admin/upgrade?tftp://A.B.C.D[:PORT]/NAME"; none when the target is
-// not an upgrade command or its server part is malformed.
+// Reads "/admin/upgrade?tftp://A.B.C.D[:PORT]/NAME"; the file asked for is
+// "/NAME". None when the target is not an upgrade command or its server part
+// is malformed.
 std::optional<TftpSource> ParseUpgradeTarget(const std::string& target);
 
 struct TftpFetchSettings {
