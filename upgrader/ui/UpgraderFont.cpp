@@ -2,15 +2,30 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 
 namespace kivui {
 
 void UseDialogFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
-                    QStringLiteral("DejaVu Sans")});
-  font.setPixelSize(11);
+  // 8 points of "MS Sans Serif" are 11 pixels; the condensed DejaVu face sets
+  // the windows' fixed line breaks within the same boxes at 10 pixels.
+  const struct {
+    const char* family;
+    int pixelSize;
+  } candidates[] = {
+      {"MS Sans Serif", 11}, {"Microsoft Sans Serif", 11}, {"DejaVu Sans Condensed", 10},
+      {"Liberation Sans Narrow", 11}, {"DejaVu Sans", 10},
+  };
+  const QStringList installed = QFontDatabase::families();
+  for (const auto& candidate : candidates) {
+    if (!installed.contains(QString::fromUtf8(candidate.family))) continue;
+    QFont font(QString::fromUtf8(candidate.family));
+    font.setPixelSize(candidate.pixelSize);
+    QApplication::setFont(font);
+    return;
+  }
+  QFont font = QApplication::font();
+  font.setPixelSize(10);
   QApplication::setFont(font);
 }
 
