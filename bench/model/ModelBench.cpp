@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,13 +22,26 @@ double ThreadCpuMilliseconds()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Best of several runs, in milliseconds of this thread's processor time:
-// on a machine shared with other work, wall time mostly measures how often
-// the longer runs were preempted. (Waiting for the disk is not counted either.)
+// Evicts the previous run's data from the processor caches, so that a small
+// input is not timed hot from the run before while a large one never fits.
+void EvictCaches()
+{
+    static std::vector<unsigned char> block(64u << 20);
+    static unsigned char round = 0;
+    ++round;
+    for (std::size_t i = 0; i < block.size(); i += 64)
+        block[i] = static_cast<unsigned char>(block[i] + round);
+}
+
+// Best of several runs, each started with cold caches, in milliseconds of
+// this thread's processor time: on a machine shared with other work, wall
+// time mostly measures how often the longer runs were preempted. (Waiting
+// for the disk is not counted either.)
 double BestMilliseconds(const std::function<void()>& run, int repetitions)
 {
     double best = 1e300;
     for (int i = 0; i < repetitions; ++i) {
+        EvictCaches();
         const double start = ThreadCpuMilliseconds();
         run();
         best = std::min(best, ThreadCpuMilliseconds() - start);

@@ -173,10 +173,19 @@ void ReplaceFile(const std::string& path, std::string_view bytes)
     }
 }
 
+struct EscapeTable {
+    bool Escaped[256] = {};
+    constexpr EscapeTable()
+    {
+        for (char c : std::string_view("$;:&=/,()|<>#[]!%+"))
+            Escaped[static_cast<unsigned char>(c)] = true;
+    }
+};
+
 bool InEscapeSet(unsigned char c)
 {
-    static constexpr std::string_view EscapeSet = "$;:&=/,()|<>#[]!%+";
-    return EscapeSet.find(static_cast<char>(c)) != std::string_view::npos;
+    static constexpr EscapeTable Table;
+    return Table.Escaped[c];
 }
 
 void AppendEscape(std::string& out, unsigned char c)
@@ -306,9 +315,9 @@ std::vector<std::string_view> SplitLines(std::string_view bytes)
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = bytes.size();
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
         lines.push_back(bytes.substr(start, end - start));
         start = end;
         if (start < bytes.size() && bytes[start] == '\r')
@@ -476,6 +485,7 @@ void TVarnel::LoadConfiguration(const std::string& path)
         else
             DeviceKind = 1;
     }
+    SettingsList.Reserve(static_cast<int>(lines.size()));
     for (std::string_view line : lines) {
         auto property = SettingFromLine(line);
         std::string name = property->FieldName;

@@ -46,6 +46,7 @@ public:
     int Count() const { return static_cast<int>(FEntries.size()); }
     bool Empty() const { return FEntries.empty(); }
     void Clear() { FEntries.clear(); }
+    void Reserve(int count) { FEntries.reserve(static_cast<std::size_t>(count)); }
 
     // Entry i; "List index out of bounds (i)" when i is not an index.
     const std::string& Strings(int index) const;
