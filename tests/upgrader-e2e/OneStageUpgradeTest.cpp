@@ -1,5 +1,8 @@
 // Whole one-stage upgrades of the default build against kiv-sim.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -137,6 +140,28 @@ TEST(OneStageUpgrade, RefusedPasswordAsksAgain) {
     }
     EXPECT_EQ(pageRequests, c.pageRequestsBeforeConfirm);
   }
+}
+
+// The first TFTP port is taken: the listener takes the next one, and the
+// upgrade request names it.
+TEST(OneStageUpgrade, BusyTftpPortMovesToTheNextOne) {
+  const Hosts hosts = HostsFor(14);
+  int busy = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(busy, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(6969);
+  inet_pton(AF_INET, hosts.pc.c_str(), &address.sin_addr);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  SimRunner sim(SimArgs(hosts, {}));
+  const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});
+  close(busy);
+  ExpectEndedWithZero(outcome);
+  EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
+  const std::vector<std::string> requests = RequestLines(sim);
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[1].rfind("GET /admin/upgrade?tftp://" + hosts.pc + ":6970/kiv", 0), 0u)
+      << requests[1];
 }
 
 TEST(OneStageUpgrade, NoAnswerToTheFirstRequest) {
