@@ -47,11 +47,11 @@ void SetNonBlocking(int socket) {
   if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Waits up to 1 ms for a datagram; returns at once when one is waiting or
+// Waits up to timeoutMs for a datagram; returns at once when one is waiting or
 // arrives. True when the time ran out with nothing to read.
-bool WaitForDatagram(int socket) {
+bool WaitForDatagram(int socket, uint32_t timeoutMs) {
   pollfd p{socket, POLLIN, 0};
-  return poll(&p, 1, 1) == 0;
+  return poll(&p, 1, static_cast<int>(timeoutMs)) == 0;
 }
 
 // Reads one waiting datagram. Returns its length, kNothingWaiting, or
@@ -90,19 +90,25 @@ const char* TextAt(const unsigned char* packet, int length, int offset, int& end
 }
 
 // Idle time without the expected acknowledgement, measured on the clock so a
-// fast test clock runs the time-outs fast. A poll that timed out counts at
-// least 1 ms, so a clock that only moves when slept on still gets there.
+// fast test clock runs the time-outs fast. A wait that timed out counts at
+// least the time it asked for, so a clock that only moves when slept on still
+// gets there in real time.
 class IdleTimer {
  public:
   void Restart() {
     mark_ = GetClock().NowMs();
     idleMs_ = 0;
   }
-  void AddWait(bool timedOut) {
+  // How long the next wait may last: to the resend, in steps of kTftpIdleWaitMs.
+  uint32_t NextWaitMs() const {
+    uint32_t left = idleMs_ < kTftpResendAfterMs ? kTftpResendAfterMs - idleMs_ : 1;
+    return std::clamp<uint32_t>(left, 1, kTftpIdleWaitMs);
+  }
+  void AddWait(bool timedOut, uint32_t askedMs) {
     uint32_t now = GetClock().NowMs();
     uint32_t elapsed = now - mark_;
     mark_ = now;
-    idleMs_ += timedOut ? std::max<uint32_t>(1, elapsed) : elapsed;
+    idleMs_ += timedOut ? std::max(askedMs, elapsed) : elapsed;
   }
   bool Expired() const { return idleMs_ >= kTftpResendAfterMs; }
 
@@ -274,14 +280,16 @@ bool RunListenerStage(TftpListener& listener, int waitLimitMs) {
 
 bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int waitLimitMs) {
   const uint32_t start = GetClock().NowMs();
-  int waitCounter = 0;
+  uint32_t mark = start;
+  uint32_t waitCounter = 0;
   for (;;) {
-    if (WaitForDatagram(listener.socket)) {
-      waitCounter = (waitCounter + 1) % kDownloadWaitRange;
-      Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, waitCounter);
-      if (waitLimitMs >= 0 && GetClock().NowMs() - start >= static_cast<uint32_t>(waitLimitMs)) {
-        return false;
-      }
+    if (WaitForDatagram(listener.socket, kTftpIdleWaitMs)) {
+      // The bar moves one step per millisecond waited, round to 0 after 999.
+      uint32_t now = GetClock().NowMs();
+      waitCounter = (waitCounter + std::max(kTftpIdleWaitMs, now - mark)) % kDownloadWaitRange;
+      mark = now;
+      Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, static_cast<int>(waitCounter));
+      if (waitLimitMs >= 0 && now - start >= static_cast<uint32_t>(waitLimitMs)) return false;
       continue;
     }
     uint32_t fromAddress = 0;
@@ -340,8 +348,9 @@ bool ServeImage(TftpTransfer& transfer) {
   idle.Restart();
   uint32_t retries = 0;
   for (;;) {
-    if (WaitForDatagram(transfer.socket)) {
-      idle.AddWait(true);
+    const uint32_t waitMs = idle.NextWaitMs();
+    if (WaitForDatagram(transfer.socket, waitMs)) {
+      idle.AddWait(true, waitMs);
     } else {
       uint32_t fromAddress = 0;
       uint16_t fromPort = 0;
@@ -351,7 +360,7 @@ bool ServeImage(TftpTransfer& transfer) {
         if (length != kOversized) {
           Trace("Unknown source request in session: %x:%u", fromAddress, fromPort);
         }
-        idle.AddWait(false);
+        idle.AddWait(false, 0);
       } else if (OpcodeOf(transfer.packet, length) == kAck && length >= 4) {
         uint32_t acknowledged = (transfer.packet[2] << 8) | transfer.packet[3];
         // A duplicate or stray ACK is not an idle poll and sends nothing.
@@ -367,7 +376,7 @@ bool ServeImage(TftpTransfer& transfer) {
         if (AdvanceBlock(transfer)) return true;
         continue;
       } else {
-        idle.AddWait(false);
+        idle.AddWait(false, 0);
       }
     }
     if (!idle.Expired()) continue;

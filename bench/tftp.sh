@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# TFTP server speed.
+#
+# 1. Loopback: our server and tftpd-hpa serve the same 8 MiB image (16,384
+#    blocks of 512 bytes) to curl, runs interleaved so that changes in the
+#    machine's load hit both alike. Prints
+#      tftp_loopback_ratio_vs_tftpd_hpa: <our median time / tftpd-hpa's>
+# 2. Delay: inside a network namespace of its own whose loopback holds every
+#    packet 1 ms (an iptables NFQUEUE rule and bench/tftp/NfqDelay.cpp; the
+#    kernel has no netem), our server serves a 2,048-block image to curl.
+#    The round trip is measured there with a lock-step UDP ping-pong. Prints
+#      tftp_delay_ratio_vs_limit: <our median time / (blocks x round trip)>
+#
+# Usage: bench/tftp.sh BUILD_FOLDER   (needs root for the namespace and tftpd)
+# TFTP_BENCH_RUNS and TFTP_BENCH_DELAY_RUNS set the numbers of runs.
+set -euo pipefail
+
+build=$(cd "${1:?usage: bench/tftp.sh BUILD_FOLDER}" && pwd)
+bin=$build/bench/tftp
+runs=${TFTP_BENCH_RUNS:-11}
+delay_runs=${TFTP_BENCH_DELAY_RUNS:-3}
+ours_address=127.0.6.200
+hpa_address=127.0.6.201
+name=/bench.img
+
+work=$(mktemp -d /tmp/tftp-bench-XXXXXX)
+namespace=kivtftp$$
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  ip netns del "$namespace" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in curl in.tftpd ip iptables; do
+  command -v "$tool" >/dev/null || { echo "tftp bench: $tool is not installed" >&2; exit 1; }
+done
+for program in tftp-bench-server udp-pingpong nfq-delay; do
+  [ -x "$bin/$program" ] || { echo "tftp bench: $bin/$program was not built" >&2; exit 1; }
+done
+
+now_ns() { date +%s%N; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Starts our server in the background (optionally inside the namespace) and
+# prints the port it bound.
+start_our_server() {
+  local address=$1 image=$2 prefix=${3:-}
+  local portfile=$work/port.$RANDOM
+  $prefix "$bin/tftp-bench-server" "$address" 0 "$image" "$name" >"$portfile" 2>"$work/server.err" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    [ -s "$portfile" ] && break
+    sleep 0.05
+  done
+  head -n1 "$portfile"
+}
+
+free_udp_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 20000))
+    if ! ss -Hlun "sport = :$port" | grep -q .; then echo "$port"; return; fi
+  done
+  return 1
+}
+
+fetch_ms() {  # URL -> milliseconds taken by curl to fetch it
+  local start end
+  start=$(now_ns)
+  curl -s -S -o /dev/null "$1"
+  end=$(now_ns)
+  echo $(((end - start) / 1000000))
+}
+
+# --- 1. loopback, ours against tftpd-hpa ---------------------------------
+chmod 755 "$work"
+head -c $((16384 * 512)) /dev/urandom >"$work/bench.img"
+chmod 644 "$work/bench.img"
+
+our_port=$(start_our_server "$ours_address" "$work/bench.img")
+hpa_port=$(free_udp_port)
+in.tftpd -L -s -u nobody -a "$hpa_address:$hpa_port" "$work" &
+pids+=($!)
+sleep 0.3
+our_url="tftp://$ours_address:$our_port/$name"
+hpa_url="tftp://$hpa_address:$hpa_port/$name"
+
+# Both must serve the image byte-exact before their times mean anything.
+for url in "$our_url" "$hpa_url"; do
+  curl -s -S -o "$work/fetched.img" "$url"
+  cmp -s "$work/fetched.img" "$work/bench.img" || { echo "tftp bench: $url served other bytes" >&2; exit 1; }
+done
+
+: >"$work/ours.ms"
+: >"$work/hpa.ms"
+for i in $(seq "$runs"); do
+  if ((i % 2)); then
+    fetch_ms "$our_url" >>"$work/ours.ms"
+    fetch_ms "$hpa_url" >>"$work/hpa.ms"
+  else
+    fetch_ms "$hpa_url" >>"$work/hpa.ms"
+    fetch_ms "$our_url" >>"$work/ours.ms"
+  fi
+done
+ours_ms=$(median <"$work/ours.ms")
+hpa_ms=$(median <"$work/hpa.ms")
+echo "tftp_loopback_ms_ours: $ours_ms"
+echo "tftp_loopback_ms_tftpd_hpa: $hpa_ms"
+awk -v a="$ours_ms" -v b="$hpa_ms" 'BEGIN { printf "tftp_loopback_ratio_vs_tftpd_hpa: %.3f\n", a / b }'
+
+# --- 2. a namespace whose loopback delays every packet by 1 ms -----------
+blocks=2048
+head -c $((blocks * 512)) /dev/urandom >"$work/delay.img"
+in_ns="ip netns exec $namespace"
+ip netns add "$namespace"
+$in_ns ip link set lo up
+$in_ns ip addr add 127.0.0.2/8 dev lo
+queue=$((100 + $$ % 1000))
+$in_ns "$bin/nfq-delay" "$queue" 1000 >"$work/nfq.out" 2>"$work/nfq.err" &
+pids+=($!)
+for _ in $(seq 100); do
+  grep -q ready "$work/nfq.out" 2>/dev/null && break
+  sleep 0.05
+done
+grep -q ready "$work/nfq.out" || { echo "tftp bench: the delay queue did not start: $(cat "$work/nfq.err")" >&2; exit 1; }
+$in_ns iptables -A OUTPUT -o lo -p udp -j NFQUEUE --queue-num "$queue"
+
+rtt_us=$($in_ns "$bin/udp-pingpong" 127.0.0.2 300)
+delay_port=$(start_our_server 127.0.0.2 "$work/delay.img" "$in_ns")
+delay_url="tftp://127.0.0.2:$delay_port/$name"
+$in_ns curl -s -S -o "$work/fetched-delay.img" "$delay_url"
+cmp -s "$work/fetched-delay.img" "$work/delay.img" || { echo "tftp bench: delayed transfer served other bytes" >&2; exit 1; }
+: >"$work/delay.ms"
+for _ in $(seq "$delay_runs"); do
+  # Timed inside the namespace, so entering it costs nothing here.
+  $in_ns bash -c 's=$(date +%s%N); curl -s -S -o /dev/null "$1"; e=$(date +%s%N); echo $(((e - s) / 1000000))' _ "$delay_url" >>"$work/delay.ms"
+done
+delay_ms=$(median <"$work/delay.ms")
+echo "tftp_delay_round_trip_us: $rtt_us"
+echo "tftp_delay_ms_ours: $delay_ms"
+awk -v t="$delay_ms" -v n="$blocks" -v r="$rtt_us" 'BEGIN { printf "tftp_delay_ratio_vs_limit: %.3f\n", t / (n * r / 1000) }'

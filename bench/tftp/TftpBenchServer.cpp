@@ -1,0 +1,89 @@
+// Serves one image file with the upgrader's TFTP server, transfer after
+// transfer, without windows and without the end of a stage (no reboot wait, no
+// verification), until killed.
+//
+//   tftp-bench-server ADDRESS PORT IMAGE NAME
+//
+// Prints the bound port on a line of its own once it listens.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "Platform.h"
+#include "TftpServer.h"
+#include "UpgradeContext.h"
+#include "UpgradeUi.h"
+
+namespace {
+
+class SilentUi final : public UpgradeUi {
+ public:
+  int WarningDialog() override { return 1; }
+  int AddressDialog() override { return 1; }
+  int PasswordDialog() override { return 0; }
+  int ConfirmDialog() override { return 1; }
+  void SuccessDialog() override {}
+  void ShowUpgradeError(const std::string& text) override { fprintf(stderr, "%s\n", text.c_str()); }
+  void OpenProgress(Progress, const std::string&, int) override {}
+  void SetProgressRange(Progress, int) override {}
+  void SetProgressPosition(Progress, int) override {}
+  void SetProgressTitle(Progress, const std::string&) override {}
+  void CloseProgress(Progress) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    fprintf(stderr, "usage: %s ADDRESS PORT IMAGE NAME\n", argv[0]);
+    return 2;
+  }
+  in_addr address{};
+  if (inet_pton(AF_INET, argv[1], &address) != 1) return 2;
+  std::ifstream file(argv[3], std::ios::binary);
+  std::vector<unsigned char> image((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  static SilentUi ui;
+  SetUi(&ui);
+  UpgradeContext& context = Context();
+  context.targetImage = {image.data(), static_cast<uint32_t>(image.size())};
+  context.SetStage(UpgradeStage::Target);
+  context.tftpFileName.Set(argv[4]);
+
+  // TFTP_BENCH_RESENDS=1 reports the resends of each transfer on stderr.
+  static int resends = 0;
+  const bool countResends = getenv("TFTP_BENCH_RESENDS") != nullptr;
+  if (countResends) {
+    SetTraceSink([](const std::string& line) { resends += line.rfind("ReSend", 0) == 0; });
+  }
+
+  TftpListener listener;
+  if (const char* failure =
+          OpenTftpListener(listener, ntohl(address.s_addr), static_cast<uint16_t>(atoi(argv[2])))) {
+    fprintf(stderr, "%s\n", failure);
+    return 1;
+  }
+  printf("%u\n", listener.port);
+  fflush(stdout);
+  for (;;) {
+    TftpReadRequest request;
+    if (!AwaitReadRequest(listener, request)) continue;
+    auto transfer = std::make_unique<TftpTransfer>();
+    snprintf(transfer->fileName, sizeof transfer->fileName, "%s", request.fileName);
+    transfer->socket = listener.socket;
+    transfer->localAddress = listener.localAddress;
+    transfer->localPort = listener.port;
+    transfer->deviceAddress = request.address;
+    transfer->devicePort = request.port;
+    transfer->requestHasOptions = request.hasOptions;
+    PrepareTransfer(*transfer, context.targetImage.data, context.targetImage.size);
+    if (!ServeImage(*transfer)) fprintf(stderr, "transfer failed\n");
+    if (countResends) fprintf(stderr, "resends: %d\n", resends);
+    resends = 0;
+  }
+}
