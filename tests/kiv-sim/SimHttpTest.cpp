@@ -173,7 +173,7 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndBadOptionsFail) {
        {"--listen", "--kind", "--page", "--identity-product", "--identity-mac", "--identity-version", "--identity-hardware",
         "--identity-serial", "--log", "--read-timeout", "--digest", "--realm", "--qop", "--algorithm", "--opaque", "--nonce",
         "--md5-sess-key", "--reboot-seconds", "--report-version", "--save-image", "--tftp-fault", "--tftp-timeout",
-        "--tftp-retries", "--fault", "--fault-path", "--fault-skip", "--fault-count", "--help"})
+        "--tftp-retries", "--fault", "--fault-path", "--fault-skip", "--fault-count", "--fault-acts", "--help"})
     EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
   for (std::vector<std::string> bad : {std::vector<std::string>{"--listen", "localhost:80"}, {"--kind", "kiv900"},
                                        {"--fault", "explode"}, {"--tftp-fault", "late-ack:soon"}, {"--digest", "nopassword"},

@@ -236,12 +236,15 @@ TEST(SimUpgrade, TftpFaultModesAndReportedVersion) {
     int acksPerBlock;
     int minAckDelayMs;
     std::string version;
+    std::string reply = "HTTP/1.1 200 OK";
   } cases[] = {
       {"plain data", {}, false, true, 1, 0, "7.0.1"},
       {"double ack", {"--tftp-fault", "double-ack"}, true, true, 2, 0, "7.0.1"},
       {"late ack", {"--tftp-fault", "late-ack:150"}, true, true, 1, 150, "7.0.1"},
       {"reported version", {"--report-version", "7.0.1x"}, true, true, 1, 0, "7.0.1x"},
       {"no ack", {"--tftp-fault", "no-ack"}, true, false, 0, 0, "5.1.6"},
+      {"command closed unanswered but carried out", {"--fault", "close", "--fault-path", "/admin/upgrade", "--fault-acts"},
+       true, true, 1, 0, "7.0.1", ""},
   };
   const std::string image = MakeImage(700, "7.0.1");
   for (const Case& c : cases) {
@@ -251,7 +254,7 @@ TEST(SimUpgrade, TftpFaultModesAndReportedVersion) {
                                      "--tftp-retries", "2"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     SimRunner sim(args);
-    EXPECT_EQ(UpgradeReply(sim, "127.0.3.52:" + std::to_string(server.Port()), "img.bin"), "HTTP/1.1 200 OK");
+    EXPECT_EQ(UpgradeReply(sim, "127.0.3.52:" + std::to_string(server.Port()), "img.bin"), c.reply);
     server.Join();
     EXPECT_EQ(server.completed, c.completes);
     ASSERT_TRUE(sim.WaitForEvent(c.completes ? "reboot end" : "upgrade failed", seconds(10)));

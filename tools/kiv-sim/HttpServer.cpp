@@ -165,10 +165,13 @@ void HttpServer::Run() {
   }
 }
 
-void HttpServer::Serve(int fd, std::string peer) {
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.readTimeoutSeconds));
+// Reads one request within the read time-out. On bad input it answers (or
+// just closes) itself, logs what came, and returns none.
+std::optional<HttpRequest> HttpServer::ReadRequest(int fd, const std::string& peer) {
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(options_.readTimeoutSeconds));
   std::string received;
-  auto bad = [&](int status) {
+  auto refuse = [&](int status) -> std::optional<HttpRequest> {
     log_.Record("HTTP-BAD", peer, received);
     if (status != 0) {
       std::string reply = BuildReply(status, {{"Content-Type", "text/html"}}, ReasonPhrase(status) + "\r\n");
@@ -176,30 +179,39 @@ void HttpServer::Serve(int fd, std::string peer) {
       log_.Record("HTTP-REPLY", peer, reply);
     }
     CloseGracefully(fd);
-    --activeConnections_;
+    return std::nullopt;
   };
 
   std::optional<size_t> headEnd;
   while (!(headEnd = FindHeadEnd(received))) {
-    if (received.size() > kMaxHead) return bad(400);
-    if (!ReceiveSome(fd, received, deadline)) return bad(received.empty() ? 0 : 400);
+    if (received.size() > kMaxHead) return refuse(400);
+    if (!ReceiveSome(fd, received, deadline)) return refuse(received.empty() ? 0 : 400);
   }
-  if (*headEnd > kMaxHead) return bad(400);
+  if (*headEnd > kMaxHead) return refuse(400);
   auto request = ParseRequestHead(received.substr(0, *headEnd));
-  if (!request) return bad(400);
-  if (request->Header("Transfer-Encoding")) return bad(501);
+  if (!request) return refuse(400);
+  if (request->Header("Transfer-Encoding")) return refuse(501);
   auto length = ContentLength(*request);
-  if (!length) return bad(400);
-  if (*length > kMaxBody) return bad(413);
+  if (!length) return refuse(400);
+  if (*length > kMaxBody) return refuse(413);
   auto expect = request->Header("Expect");
-  if (expect && received.size() - *headEnd < *length && *expect == "100-continue")
+  if (expect && *expect == "100-continue" && received.size() - *headEnd < *length)
     SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
   while (received.size() - *headEnd < *length)
-    if (!ReceiveSome(fd, received, deadline)) return bad(400);
+    if (!ReceiveSome(fd, received, deadline)) return refuse(400);
+  // Bytes beyond the announced body are not part of the request.
   received.resize(*headEnd + *length);
   request->body = received.substr(*headEnd);
   log_.Record("HTTP-REQUEST", peer, received);
+  return request;
+}
 
+void HttpServer::Serve(int fd, std::string peer) {
+  std::optional<HttpRequest> request = ReadRequest(fd, peer);
+  if (!request) {
+    --activeConnections_;
+    return;
+  }
   DeviceAction action = device_.Handle(*request);
   switch (action.kind) {
     case DeviceAction::Kind::Reply:

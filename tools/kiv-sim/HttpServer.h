@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "SimDevice.h"
@@ -32,6 +32,7 @@ class HttpServer {
   void CloseListener();
   void Reboot(double seconds);
   void Serve(int fd, std::string peer);
+  std::optional<HttpRequest> ReadRequest(int fd, const std::string& peer);
   void RunUpgrade(TftpSource source);
   void WakeAcceptLoop();
 

@@ -70,7 +70,10 @@ DeviceAction SimDevice::FaultAction() const {
 DeviceAction SimDevice::Handle(const HttpRequest& request) {
   if (TakeFault(request.target)) {
     log_.Event("fault " + request.target);
-    return FaultAction();
+    DeviceAction action = FaultAction();
+    // A device may carry out a request and still fail to answer it.
+    if (options_.faultActs) action.upgradeFrom = Route(request).upgradeFrom;
+    return action;
   }
   if (digest_) {
     auto authorization = request.Header("Authorization");

@@ -168,6 +168,10 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
+    if (arg == "--fault-acts") {
+      options.faultActs = true;
+      continue;
+    }
     std::string name = arg;
     std::optional<std::string> value;
     if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -231,6 +235,7 @@ HTTP faults:
   --fault-path PREFIX       only requests whose target begins with PREFIX are faulted
   --fault-skip N            the first N requests that match are answered normally
   --fault-count N           then fault only N requests (default: all that follow)
+  --fault-acts              still carry out a faulted request (apply settings, start the upgrade)
 
   --help                    this text
 )";

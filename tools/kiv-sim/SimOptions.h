@@ -47,6 +47,7 @@ struct SimOptions {
   long faultCount = -1;  // -1: every matching request
   long faultSkip = 0;
   std::string faultPath;  // empty: every path
+  bool faultActs = false;  // a faulted request is still carried out
 
   std::optional<std::string> reportVersion;
   std::string saveImage;
