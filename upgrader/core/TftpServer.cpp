@@ -170,38 +170,6 @@ void ResendLastPacket(TftpTransfer& transfer) {
   }
 }
 
-// What the listener does with one datagram: true when it is the read request
-// to accept (request filled in).
-bool AcceptsRequest(const unsigned char* packet, int length, uint32_t fromAddress,
-                    uint16_t fromPort, TftpReadRequest& request) {
-  switch (OpcodeOf(packet, length)) {
-    case kRrq: break;
-    case kWrq: Trace("TFTP Rx WRQ?\n"); return false;
-    case kData: Trace("TFTP Rx Data?\n"); return false;
-    case kAck: Trace("TFTP Rx ACK?\n"); return false;
-    case kError: Trace("TFTP Rx Error?\n"); return false;
-    default: return false;
-  }
-  const std::string expected = Context().tftpFileName.Get();
-  int end = 0;
-  const char* name = TextAt(packet, length, 2, end);
-  Trace("%s %.*s\n", expected.c_str(), name ? end - 3 : length - 2,
-        reinterpret_cast<const char*>(packet + 2));
-  if (!name || expected != name || strlen(name) >= sizeof request.fileName) {
-    Trace("+++ Bad TFTP RRQ filename %.*s\n", name ? end - 3 : length - 2,
-          reinterpret_cast<const char*>(packet + 2));
-    return false;
-  }
-  // The mode follows the name; anything after the mode is an option.
-  int modeEnd = 0;
-  bool hasMode = TextAt(packet, length, end, modeEnd) != nullptr;
-  request.address = fromAddress;
-  request.port = fromPort;
-  snprintf(request.fileName, sizeof request.fileName, "%s", name);
-  request.hasOptions = hasMode && modeEnd < length;
-  return true;
-}
-
 void ShowFailureAndEnd(const char* text) {
   Ui().ShowUpgradeError(text);
   EndProcess();
@@ -296,7 +264,10 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
     uint16_t fromPort = 0;
     int length = ReceiveDatagram(listener.socket, listener.receiveBuffer, fromAddress, fromPort);
     if (length < 0) continue;
-    if (AcceptsRequest(listener.receiveBuffer, length, fromAddress, fromPort, request)) {
+    if (ParseReadRequest(listener.receiveBuffer, length, Context().tftpFileName.Get().c_str(),
+                         request)) {
+      request.address = fromAddress;
+      request.port = fromPort;
       return true;
     }
   }
@@ -356,27 +327,22 @@ bool ServeImage(TftpTransfer& transfer) {
       uint16_t fromPort = 0;
       int length = ReceiveDatagram(transfer.socket, transfer.packet, fromAddress, fromPort);
       if (length == kNothingWaiting) continue;
-      if (length == kOversized || !IsFromDevice(transfer, fromAddress, fromPort)) {
-        if (length != kOversized) {
-          Trace("Unknown source request in session: %x:%u", fromAddress, fromPort);
-        }
-        idle.AddWait(false, 0);
-      } else if (OpcodeOf(transfer.packet, length) == kAck && length >= 4) {
-        uint32_t acknowledged = (transfer.packet[2] << 8) | transfer.packet[3];
-        // A duplicate or stray ACK is not an idle poll and sends nothing.
-        if (acknowledged != transfer.block) continue;
-        retries = 0;
-        idle.Restart();
-        if (AdvanceBlock(transfer)) return true;
-        continue;
-      } else if (IsRepeatedPlainRequest(transfer, length)) {
-        Trace("Read request repeated; client ignores the option ack\n");
-        retries = 0;
-        idle.Restart();
-        if (AdvanceBlock(transfer)) return true;
-        continue;
-      } else {
-        idle.AddWait(false, 0);
+      switch (ClassifyTransferDatagram(transfer, length, fromAddress, fromPort)) {
+        case TransferDatagram::Idle:
+          idle.AddWait(false, 0);
+          break;
+        case TransferDatagram::Duplicate:
+          // Neither a resend nor an idle poll: a late copy must not double the
+          // traffic.
+          continue;
+        case TransferDatagram::RepeatedPlainRequest:
+          Trace("Read request repeated; client ignores the option ack\n");
+          [[fallthrough]];
+        case TransferDatagram::Expected:
+          retries = 0;
+          idle.Restart();
+          if (AdvanceBlock(transfer)) return true;
+          continue;
       }
     }
     if (!idle.Expired()) continue;
@@ -423,4 +389,47 @@ void SendDataBlock(int socket, unsigned char* packet, const unsigned char* data,
   packet[3] = static_cast<unsigned char>(blockNumber & 0xff);
   if (size > 0) memcpy(packet + 4, data, size);
   SendPacket(socket, packet, 4 + size, deviceAddress, devicePort);
+}
+
+TransferDatagram ClassifyTransferDatagram(const TftpTransfer& transfer, int length,
+                                          uint32_t fromAddress, uint16_t fromPort) {
+  if (length < 0 || length > kTftpPacketCapacity) return TransferDatagram::Idle;
+  if (!IsFromDevice(transfer, fromAddress, fromPort)) {
+    Trace("Unknown source request in session: %x:%u", fromAddress, fromPort);
+    return TransferDatagram::Idle;
+  }
+  if (OpcodeOf(transfer.packet, length) == kAck && length >= 4) {
+    uint32_t acknowledged = (transfer.packet[2] << 8) | transfer.packet[3];
+    // Compared with the whole block number, so numbers never wrap.
+    return acknowledged == transfer.block ? TransferDatagram::Expected
+                                          : TransferDatagram::Duplicate;
+  }
+  if (IsRepeatedPlainRequest(transfer, length)) return TransferDatagram::RepeatedPlainRequest;
+  return TransferDatagram::Idle;
+}
+
+bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName,
+                      TftpReadRequest& request) {
+  switch (OpcodeOf(datagram, length)) {
+    case kRrq: break;
+    case kWrq: Trace("TFTP Rx WRQ?\n"); return false;
+    case kData: Trace("TFTP Rx Data?\n"); return false;
+    case kAck: Trace("TFTP Rx ACK?\n"); return false;
+    case kError: Trace("TFTP Rx Error?\n"); return false;
+    default: return false;
+  }
+  int end = 0;
+  const char* name = TextAt(datagram, length, 2, end);
+  const int shown = name ? end - 3 : length - 2;
+  Trace("%s %.*s\n", expectedName, shown, reinterpret_cast<const char*>(datagram + 2));
+  if (!name || strcmp(name, expectedName) != 0 || strlen(name) >= sizeof request.fileName) {
+    Trace("+++ Bad TFTP RRQ filename %.*s\n", shown, reinterpret_cast<const char*>(datagram + 2));
+    return false;
+  }
+  // The mode follows the name; anything after the mode is an option.
+  int modeEnd = 0;
+  const bool hasMode = TextAt(datagram, length, end, modeEnd) != nullptr;
+  snprintf(request.fileName, sizeof request.fileName, "%s", name);
+  request.hasOptions = hasMode && modeEnd < length;
+  return true;
 }

@@ -94,6 +94,22 @@ struct TftpReadRequest {
 // advancing the waiting window's bar. False when waitLimitMs ran out.
 bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int waitLimitMs = -1);
 
+// What the listener makes of one datagram: true when it is a read request for
+// expectedName (exact, case-sensitive), with request's name and hasOptions
+// filled in. The mode and the options themselves are not examined.
+bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName,
+                      TftpReadRequest& request);
+
+// What one datagram, read into transfer.packet, means to a transfer.
+enum class TransferDatagram {
+  Idle,                  // from elsewhere, too long, or not an ACK: an idle poll
+  Duplicate,             // an ACK of another block: ignored, not an idle poll
+  Expected,              // the ACK of the block last sent (or of the OACK)
+  RepeatedPlainRequest,  // see requestHasOptions
+};
+TransferDatagram ClassifyTransferDatagram(const TftpTransfer& transfer, int length,
+                                          uint32_t fromAddress, uint16_t fromPort);
+
 // Serves the image of the current stage to the requester, then runs
 // FinishStage with the outcome.
 void RunTftpTransfer(int socket, uint32_t localAddress, uint16_t localPort,
