@@ -229,3 +229,21 @@ TEST(SimDigest, FreshNoncesDifferAndStayValid) {
 }
 
 }  // namespace
+
+#include "SimRunner.h"
+
+namespace {
+
+TEST(SimLogReader, ReadsBinaryRecordsAndLeavesAnUnfinishedOneOut) {
+  std::string log = std::string("HTTP-REQUEST 127.0.0.1:5 6\na\n\0b \n\n", 34) + "EVENT - 10\nreboot end\n" +
+                    "TFTP-SENT 1.2.3.4:69 10\nshort";
+  std::vector<SimLogRecord> records = ParseSimLog(log);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].kind, "HTTP-REQUEST");
+  EXPECT_EQ(records[0].detail, "127.0.0.1:5");
+  EXPECT_EQ(records[0].bytes, std::string("a\n\0b \n", 6));
+  EXPECT_EQ(records[1].bytes, "reboot end");
+  EXPECT_TRUE(ParseSimLog("EVENT - x\n").empty());
+}
+
+}  // namespace

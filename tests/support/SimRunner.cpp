@@ -63,7 +63,9 @@ std::vector<SimLogRecord> ParseSimLog(const std::string& text) {
     size_t firstSpace = header.find(' ');
     size_t lastSpace = header.rfind(' ');
     if (firstSpace == std::string::npos || lastSpace == firstSpace) break;
-    size_t count = std::stoul(header.substr(lastSpace + 1));
+    std::string countText = header.substr(lastSpace + 1);
+    if (countText.empty() || countText.find_first_not_of("0123456789") != std::string::npos) break;
+    size_t count = std::stoul(countText);
     size_t start = lineEnd + 1;
     if (start + count + 1 > text.size()) break;
     records.push_back({header.substr(0, firstSpace), header.substr(firstSpace + 1, lastSpace - firstSpace - 1),

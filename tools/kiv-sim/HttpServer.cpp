@@ -155,7 +155,11 @@ void HttpServer::Run() {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Out of descriptors, say: give the open connections time to end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     if (activeConnections_.load() >= kMaxConnections) {
       close(fd);
       continue;
