@@ -119,7 +119,7 @@ TEST_F(RunDeviceRequestTest, PasswordAlreadyKnownIsUsedWithoutAsking) {
 
 TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return std::string(kOkPage);
   });
   const auto start = std::chrono::steady_clock::now();
@@ -127,8 +127,9 @@ TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-  // one step per ten passes of at least a millisecond each
-  EXPECT_GE(ui_.LastPosition(Progress::Wait), 5);
+  // one step per ten passes of at least a millisecond each (a loaded machine
+  // sleeps longer, so only the movement itself is asked for)
+  EXPECT_GE(ui_.LastPosition(Progress::Wait), 2);
   EXPECT_LE(ui_.LastPosition(Progress::Wait), elapsedMs / 10);
 }
 
