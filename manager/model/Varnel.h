@@ -121,7 +121,9 @@ public:
     // Property of the first setting whose name equals name, ignoring case; nullptr when none.
     TVarnelProperty* FindSetting(std::string_view name) const;
     void LoadConfiguration(const std::string& path);
-    // Writes only when FromDevice is true.
+    // Writes only when FromDevice is true. CR, LF and zero bytes in a text
+    // are written escaped (%0D, %0A, %00) so that every line loads back. The
+    // file is replaced atomically; on failure the old one stays as it was.
     void SaveConfiguration(const std::string& path) const;
     // Rebuilds SettingsList and DeviceKind from PageText and sets FromDevice;
     // on failure the settings, kind and FromDevice stay as they were.
@@ -152,7 +154,8 @@ private:
 // Lines of a text as the string list reads a file: a line ends at CR, LF or
 // CR LF, and the text ends at its first zero byte.
 std::vector<std::string_view> SplitLines(std::string_view bytes);
-// The whole file; "Cannot open file "<path>". <reason>" when it cannot be read.
+// The whole file; "Cannot open file "<path>". <reason>" (or "Cannot read
+// file ...") when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
 // "$;:&=/,()|<>#[]!%+" as "%XX" (upper-case hex), space as "+", all else unchanged.
