@@ -8,8 +8,9 @@
 # 2. Delay: inside a network namespace of its own whose loopback holds every
 #    packet 1 ms (an iptables NFQUEUE rule and bench/tftp/NfqDelay.cpp; the
 #    kernel has no netem), our server serves a 2,048-block image to curl.
-#    The round trip is measured there with a lock-step UDP ping-pong. Prints
-#      tftp_delay_ratio_vs_limit: <our median time / (blocks x round trip)>
+#    The round trip is measured there with a lock-step UDP ping-pong just
+#    before and after each run. Prints
+#      tftp_delay_ratio_vs_limit: <median of time / (blocks x round trip)>
 #
 # Usage: bench/tftp.sh BUILD_FOLDER   (needs root for the namespace and tftpd)
 # TFTP_BENCH_RUNS and TFTP_BENCH_DELAY_RUNS set the numbers of runs.
@@ -18,7 +19,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/tftp.sh BUILD_FOLDER}" && pwd)
 bin=$build/bench/tftp
 runs=${TFTP_BENCH_RUNS:-11}
-delay_runs=${TFTP_BENCH_DELAY_RUNS:-3}
+delay_runs=${TFTP_BENCH_DELAY_RUNS:-5}
 ours_address=127.0.6.200
 hpa_address=127.0.6.201
 name=/bench.img
@@ -129,17 +130,27 @@ done
 grep -q ready "$work/nfq.out" || { echo "tftp bench: the delay queue did not start: $(cat "$work/nfq.err")" >&2; exit 1; }
 $in_ns iptables -A OUTPUT -o lo -p udp -j NFQUEUE --queue-num "$queue"
 
-rtt_us=$($in_ns "$bin/udp-pingpong" 127.0.0.2 300)
 delay_port=$(start_our_server 127.0.0.2 "$work/delay.img" "$in_ns")
 delay_url="tftp://127.0.0.2:$delay_port/$name"
 $in_ns curl -s -S -o "$work/fetched-delay.img" "$delay_url"
 cmp -s "$work/fetched-delay.img" "$work/delay.img" || { echo "tftp bench: delayed transfer served other bytes" >&2; exit 1; }
+# The machine's load moves the round trip from minute to minute, so each run
+# is set against the mean of round trips measured just before and after it.
 : >"$work/delay.ms"
+: >"$work/rtt.us"
+: >"$work/delay.ratio"
 for _ in $(seq "$delay_runs"); do
+  before=$($in_ns "$bin/udp-pingpong" 127.0.0.2 200)
   # Timed inside the namespace, so entering it costs nothing here.
-  $in_ns bash -c 's=$(date +%s%N); curl -s -S -o /dev/null "$1"; e=$(date +%s%N); echo $(((e - s) / 1000000))' _ "$delay_url" >>"$work/delay.ms"
+  ms=$($in_ns bash -c 's=$(date +%s%N); curl -s -S -o /dev/null "$1"; e=$(date +%s%N); echo $(((e - s) / 1000000))' _ "$delay_url")
+  after=$($in_ns "$bin/udp-pingpong" 127.0.0.2 200)
+  rtt=$(awk -v a="$before" -v b="$after" 'BEGIN { print (a + b) / 2 }')
+  echo "$ms" >>"$work/delay.ms"
+  echo "$rtt" >>"$work/rtt.us"
+  awk -v t="$ms" -v n="$blocks" -v r="$rtt" 'BEGIN { print t / (n * r / 1000) }' >>"$work/delay.ratio"
 done
 delay_ms=$(median <"$work/delay.ms")
+rtt_us=$(median <"$work/rtt.us")
 echo "tftp_delay_round_trip_us: $rtt_us"
 echo "tftp_delay_ms_ours: $delay_ms"
-awk -v t="$delay_ms" -v n="$blocks" -v r="$rtt_us" 'BEGIN { printf "tftp_delay_ratio_vs_limit: %.3f\n", t / (n * r / 1000) }'
+awk -v y="$(median <"$work/delay.ratio")" 'BEGIN { printf "tftp_delay_ratio_vs_limit: %.3f\n", y }'
