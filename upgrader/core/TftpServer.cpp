@@ -170,7 +170,7 @@ void ResendLastPacket(TftpTransfer& transfer) {
   }
 }
 
-void ShowFailureAndEnd(const char* text) {
+[[noreturn]] void ShowFailureAndEnd(const char* text) {
   Ui().ShowUpgradeError(text);
   EndProcess();
 }
