@@ -27,6 +27,8 @@ struct StageCase {
   std::vector<std::string> shownAfterWait;  // every window event after the wait
 };
 
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
+
 class FinishStageCases : public ::testing::TestWithParam<StageCase> {
  protected:
   void SetUp() override {

@@ -19,6 +19,8 @@ struct ClientCase {
   std::string (*input)(const std::string& name, const std::string& out);
 };
 
+void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
+
 std::string NoInput(const std::string&, const std::string&) { return ""; }
 
 const ClientCase kClients[] = {

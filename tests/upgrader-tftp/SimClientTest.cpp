@@ -22,6 +22,8 @@ struct SimCase {
   int oacks;        // OACK datagrams the device receives; -1: not checked
 };
 
+void PrintTo(const SimCase& c, std::ostream* os) { *os << c.name; }
+
 int CountReceived(const SimRunner& sim, int opcode) {
   int count = 0;
   for (const TftpPacket& p : sim.TftpPackets()) {

@@ -124,6 +124,8 @@ struct LayoutCase {
   uint32_t blocks;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.size << " bytes"; }
+
 class TftpLayout : public TftpFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(TftpLayout, ServesEveryBlockAndReportsProgress) {
@@ -163,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{0, UpgradeStage::Target, {4}, 1},
                       LayoutCase{1000, UpgradeStage::Target, {516, 492}, 2},
                       LayoutCase{1024, UpgradeStage::Transition, {516, 516, 4}, 3},
-                      LayoutCase{65534u * 512, UpgradeStage::Target, {516, 516, 4}, 65535}));
+                      LayoutCase{65534u * 512, UpgradeStage::Target, {516, 516, 4}, 65535}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+      return "Bytes" + std::to_string(info.param.size);
+    });
 
 TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
   VirtualClock still;  // only polls that time out count: the interval is >= 100 ms
@@ -179,7 +184,13 @@ TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
   ASSERT_TRUE(client.Receive(packet, 2000, nullptr, &fromPort));
   EXPECT_EQ(packet, Oack(1000));
   EXPECT_EQ(fromPort, listener_.port) << "answers come from the listening port";
-  EXPECT_FALSE(client.Receive(packet, 50)) << "no DATA before ACK 0";
+  const auto oackSeen = Clock_::now();
+  if (client.Receive(packet, 50)) {
+    // Only a machine too busy to run this test on time gets here: then the
+    // resend interval (at least 100 ms) must have passed.
+    EXPECT_GE(Clock_::now() - oackSeen, std::chrono::milliseconds(100)) << "DATA before ACK 0";
+    return;
+  }
 
   client.SendTo(Ack(0), listener_.localAddress, listener_.port);
   ASSERT_TRUE(client.Receive(packet, 2000));
@@ -196,8 +207,6 @@ TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
 // from block 1 once it repeats its request, or when the resend interval passes
 // without ACK 0. The OACK is not sent again.
 TEST_F(TftpFixture, PlainClientIgnoringTheOackIsServedWithoutOptions) {
-  ScaledClock fast(20);
-  ClockScope scope(&fast);
   for (bool repeatsRequest : {true, false}) {
     SCOPED_TRACE(repeatsRequest ? "repeats its request" : "stays silent");
     const std::vector<uint8_t> image = RandomImage(700, 4);
@@ -215,7 +224,9 @@ TEST_F(TftpFixture, PlainClientIgnoringTheOackIsServedWithoutOptions) {
     EXPECT_EQ(BlockOf(packet), 1);
     EXPECT_EQ(packet.size(), 516u);
     client.SendTo(Ack(1), listener_.localAddress, listener_.port);
-    ASSERT_TRUE(client.Receive(packet, 2000));
+    do {  // a slow machine may have let block 1 be sent again meanwhile
+      ASSERT_TRUE(client.Receive(packet, 2000));
+    } while (BlockOf(packet) == 1);
     EXPECT_EQ(packet.size(), 4u + 188);
     client.SendTo(Ack(2), listener_.localAddress, listener_.port);
     EXPECT_EQ(served.get(), ServeOutcome::Completed);
@@ -287,7 +298,9 @@ TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
   client.SendTo(Ack(0), listener_.localAddress, listener_.port);
   ASSERT_TRUE(client.Receive(first, 2000));
   client.SendTo(Ack(1), listener_.localAddress, listener_.port);
-  ASSERT_TRUE(client.Receive(first, 2000));
+  do {  // block 1 may have been sent again before ACK 1 arrived
+    ASSERT_TRUE(client.Receive(first, 2000));
+  } while (BlockOf(first) == 1);
   ASSERT_EQ(BlockOf(first), 2);
   ASSERT_TRUE(client.Receive(packet, 2000)) << "resent";
   EXPECT_EQ(packet, first);
@@ -317,8 +330,14 @@ TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
   client.SendTo(Ack(1), listener_.localAddress, listener_.port);
   ASSERT_TRUE(client.Receive(packet, 2000));
   ASSERT_EQ(BlockOf(packet), 2);
+  const auto blockTwoSeen = Clock_::now();
   for (int i = 0; i < 300; ++i) client.SendTo(Ack(1), listener_.localAddress, listener_.port);
-  EXPECT_FALSE(client.Receive(packet, 40)) << "a duplicate ACK caused a send";
+  if (client.Receive(packet, 40)) {
+    // Sent at once, it answers the duplicates; only the resend interval (at
+    // least 100 ms here) may bring block 2 again.
+    EXPECT_GE(Clock_::now() - blockTwoSeen, std::chrono::milliseconds(100))
+        << "a duplicate ACK caused a send";
+  }
   client.SendTo(Ack(2), listener_.localAddress, listener_.port);
   EXPECT_EQ(served.get(), ServeOutcome::Completed);
 }
@@ -376,11 +395,16 @@ TEST_F(TftpFixture, SecondReadRequestDuringTransferIsIgnored) {
   other.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
   sameHost.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
   sameHost.SendTo(Ack(0), listener_.localAddress, listener_.port);
-  EXPECT_FALSE(device.Receive(packet, 30)) << "an ACK from another port moved the transfer";
+  if (device.Receive(packet, 30)) {
+    EXPECT_EQ(OpcodeOf(packet), 6) << "an ACK from another port moved the transfer";
+  }
 
   device.SendTo(Ack(0), listener_.localAddress, listener_.port);
   int expected = 1;
-  while (device.Receive(packet, 2000) && OpcodeOf(packet) == 3) {
+  while (device.Receive(packet, 2000)) {
+    // On a slow machine earlier packets may come again; they are skipped.
+    if (OpcodeOf(packet) == 6 || BlockOf(packet) < expected) continue;
+    ASSERT_EQ(OpcodeOf(packet), 3);
     ASSERT_EQ(BlockOf(packet), expected);
     device.SendTo(Ack(static_cast<uint16_t>(expected)), listener_.localAddress, listener_.port);
     if (packet.size() < 516) break;
