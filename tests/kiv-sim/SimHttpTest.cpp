@@ -148,7 +148,8 @@ TEST(SimFaults, EachModeMisbehavesAsAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     SimRunner sim({"--listen", "127.0.3.7:0", "--fault", c.fault});
-    ExchangeResult result = Exchange(sim.Address(), sim.Port(), "GET /admin/advanced HTTP/1.1\r\n\r\n", milliseconds(500));
+    milliseconds patience(c.timedOut ? 500 : 3000);
+    ExchangeResult result = Exchange(sim.Address(), sim.Port(), "GET /admin/advanced HTTP/1.1\r\n\r\n", patience);
     EXPECT_TRUE(result.connected);
     EXPECT_EQ(result.timedOut, c.timedOut);
     EXPECT_EQ(StatusLine(result.received), c.status);

@@ -120,7 +120,7 @@ TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
     chmod((folder / name).c_str(), 0644);
     std::string saved = (folder / ("saved-" + name)).string();
     TftpdHpa tftpd("127.0.3.50", folder.string());
-    SimRunner sim({"--listen", "127.0.3.51:0", "--reboot-seconds", "0.5", "--save-image", saved});
+    SimRunner sim({"--listen", "127.0.3.51:0", "--reboot-seconds", "1", "--save-image", saved});
 
     EXPECT_EQ(UpgradeReply(sim, "127.0.3.50:" + std::to_string(tftpd.Port()), name), "HTTP/1.1 200 OK");
     ASSERT_TRUE(sim.WaitForEvent("reboot begin", seconds(10)));
