@@ -26,10 +26,13 @@ const std::vector<uint8_t> kTargetImage = RandomImage(3000, 21);
 const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
 
 // The upgrader's side, in the child. Never returns.
+// cancelIn: the window in which the user presses Cancel as it opens, if any.
 [[noreturn]] void RunListenerChild(const std::string& eventFile, bool twoStage,
-                                   uint16_t firstPort, int portPipe) {
+                                   uint16_t firstPort, int portPipe,
+                                   const UpgradeUi::Progress* cancelIn) {
   auto* ui = new ScriptedUi;  // lives until the process ends
   ui->SetEventFile(eventFile);
+  if (cancelIn) ui->CancelProgressAt(*cancelIn, 1);
   SetUi(ui);
   static SkipSleepClock clock;
   SetClock(&clock);
@@ -95,13 +98,14 @@ class ListenerProcess : public ::testing::Test {
   void TearDown() override { unlink(eventFile_.c_str()); }
 
   // Starts the child and returns the port it reports, 0 when it did not.
-  uint16_t StartChild(bool twoStage, uint16_t firstPort) {
+  uint16_t StartChild(bool twoStage, uint16_t firstPort,
+                      const UpgradeUi::Progress* cancelIn = nullptr) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 0;
     child_ = fork();
     if (child_ == 0) {
       close(pipeFds[0]);
-      RunListenerChild(eventFile_, twoStage, firstPort, pipeFds[1]);
+      RunListenerChild(eventFile_, twoStage, firstPort, pipeFds[1], cancelIn);
     }
     close(pipeFds[1]);
     uint16_t port = 0;
@@ -161,6 +165,43 @@ TEST_F(ListenerProcess, TwoStagesServeTheTransitionImageThenTheTargetImage) {
   for (const std::string& e : StageEvents("Target", 3000)) expected.push_back(e);
   expected.push_back("success|5.2.1");
   EXPECT_EQ(ReadLines(eventFile_), expected);
+}
+
+// Cancel in either window ends the process with "Upgrade Failed: User Abort";
+// the device is sent nothing more, not even an ERROR packet.
+TEST_F(ListenerProcess, CancelEndsTheProcessAndSendsTheDeviceNothing) {
+  using Window = UpgradeUi::Progress;
+  struct Case {
+    Window window;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {Window::DownloadWait,
+       {"open DownloadWait|Waiting For Firmware Download Request From KIV|1000",
+        "close DownloadWait", "error|Upgrade Failed: User Abort"}},
+      {Window::UploadProgress,
+       {"open DownloadWait|Waiting For Firmware Download Request From KIV|1000",
+        "close DownloadWait", "open UploadProgress|Uploading Firmware To KIV|6",
+        "close UploadProgress", "error|Upgrade Failed: User Abort"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ScriptedUi::Name(c.window));
+    truncate(eventFile_.c_str(), 0);
+    UdpSocket client(Loopback(53));
+    const uint16_t port = StartChild(false, 47469, &c.window);
+    ASSERT_NE(child_, -1);
+    if (port != 0) {
+      // Cancelled while waiting, the child may be gone before it names a port.
+      client.SendTo(ReadRequest("/kiv4d2.bi1"), kServerAddress, port);
+    }
+    const int status = WaitForChild(child_, 10000);
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<uint8_t> packet;
+    EXPECT_FALSE(client.Receive(packet, 50)) << "sent " << OpcodeOf(packet);
+    EXPECT_EQ(ReadLines(eventFile_), c.events);
+  }
 }
 
 }  // namespace
