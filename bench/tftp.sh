@@ -11,6 +11,7 @@
 #    The round trip is measured there with a lock-step UDP ping-pong just
 #    before and after each run. Prints
 #      tftp_delay_ratio_vs_limit: <median of time / (blocks x round trip)>
+#    and, for reference, the same figure for tftpd-hpa serving that image.
 #
 # Usage: bench/tftp.sh BUILD_FOLDER   (needs root for the namespace and tftpd)
 # TFTP_BENCH_RUNS and TFTP_BENCH_DELAY_RUNS set the numbers of runs.
@@ -134,6 +135,16 @@ delay_port=$(start_our_server 127.0.0.2 "$work/delay.img" "$in_ns")
 delay_url="tftp://127.0.0.2:$delay_port/$name"
 $in_ns curl -s -S -o "$work/fetched-delay.img" "$delay_url"
 cmp -s "$work/fetched-delay.img" "$work/delay.img" || { echo "tftp bench: delayed transfer served other bytes" >&2; exit 1; }
+# tftpd-hpa serving the same image there shows what the client and the
+# machine add to every round trip, whichever server answers.
+chmod 644 "$work/delay.img"
+hpa_delay_port=$(free_udp_port)
+cp "$work/delay.img" "$work/bench.img"
+$in_ns in.tftpd -L -s -u nobody -a "127.0.0.2:$hpa_delay_port" "$work" &
+pids+=($!)
+sleep 0.3
+hpa_delay_url="tftp://127.0.0.2:$hpa_delay_port/$name"
+: >"$work/hpa-delay.ratio"
 # The machine's load moves the round trip from minute to minute, so each run
 # is set against the mean of round trips measured just before and after it.
 : >"$work/delay.ms"
@@ -142,15 +153,19 @@ cmp -s "$work/fetched-delay.img" "$work/delay.img" || { echo "tftp bench: delaye
 for _ in $(seq "$delay_runs"); do
   before=$($in_ns "$bin/udp-pingpong" 127.0.0.2 200)
   # Timed inside the namespace, so entering it costs nothing here.
-  ms=$($in_ns bash -c 's=$(date +%s%N); curl -s -S -o /dev/null "$1"; e=$(date +%s%N); echo $(((e - s) / 1000000))' _ "$delay_url")
+  timed='s=$(date +%s%N); curl -s -S -o /dev/null "$1"; e=$(date +%s%N); echo $(((e - s) / 1000000))'
+  ms=$($in_ns bash -c "$timed" _ "$delay_url")
+  hpa_ms=$($in_ns bash -c "$timed" _ "$hpa_delay_url")
   after=$($in_ns "$bin/udp-pingpong" 127.0.0.2 200)
   rtt=$(awk -v a="$before" -v b="$after" 'BEGIN { print (a + b) / 2 }')
   echo "$ms" >>"$work/delay.ms"
   echo "$rtt" >>"$work/rtt.us"
   awk -v t="$ms" -v n="$blocks" -v r="$rtt" 'BEGIN { print t / (n * r / 1000) }' >>"$work/delay.ratio"
+  awk -v t="$hpa_ms" -v n="$blocks" -v r="$rtt" 'BEGIN { print t / (n * r / 1000) }' >>"$work/hpa-delay.ratio"
 done
 delay_ms=$(median <"$work/delay.ms")
 rtt_us=$(median <"$work/rtt.us")
 echo "tftp_delay_round_trip_us: $rtt_us"
 echo "tftp_delay_ms_ours: $delay_ms"
 awk -v y="$(median <"$work/delay.ratio")" 'BEGIN { printf "tftp_delay_ratio_vs_limit: %.3f\n", y }'
+awk -v y="$(median <"$work/hpa-delay.ratio")" 'BEGIN { printf "tftp_delay_ratio_vs_limit_tftpd_hpa: %.3f\n", y }'
