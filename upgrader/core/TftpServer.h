@@ -54,10 +54,10 @@ struct TftpTransfer {
   uint32_t currentBlockSize = 0;
   const unsigned char* image = nullptr;
   const unsigned char* dataPosition = nullptr;
-  // A client that asked for no option still gets the OACK first, but when it
-  // neither acknowledges it within the resend interval nor does anything but
-  // repeat its request, it is served without options from block 1 on (plain
-  // RFC 1350 clients ignore an OACK they did not ask for).
+  // A client that asked for no option still gets the OACK first; when it
+  // repeats its request instead of acknowledging, or stays silent for a resend
+  // interval, it is served without options from block 1 on (plain RFC 1350
+  // clients ignore an OACK they did not ask for).
   bool requestHasOptions = true;
   std::string title;  // reused for every progress title, so no block allocates
 };
