@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -447,6 +448,8 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The windows are driven offscreen, also when the build lists the tests.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   kivui::UseDialogFont();
   ::testing::InitGoogleTest(&argc, argv);

@@ -97,6 +97,7 @@ void AddressDialog::Accept() {
   }
   QMessageBox refusal(QMessageBox::NoIcon, QStringLiteral("Error"),
                       QStringLiteral("Invalid IP Address"), QMessageBox::Ok, this);
+  refusal.setTextFormat(Qt::PlainText);
   refusal.exec();
   addressEntry_->setFocus();
 }

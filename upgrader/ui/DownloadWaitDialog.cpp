@@ -1,6 +1,5 @@
 #include "DownloadWaitDialog.h"
 
-#include <QPlainTextEdit>
 
 namespace kivui {
 
@@ -16,7 +15,7 @@ const char* const kDownloadWaitText =
     "router while the KIV is in front of it.";
 
 DownloadWaitDialog::DownloadWaitDialog(const QString& title) : ProgressWindow(270, 141, title) {
-  AddTextBox(1022, 10, 8, 250, 86, kDownloadWaitText)->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  AddTextBox(1022, 10, 8, 250, 86, kDownloadWaitText);
   PlaceBar(10, 100, 250, 12);
   PlaceCancel(110, 119, 50, 14);
 }

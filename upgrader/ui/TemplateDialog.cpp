@@ -74,6 +74,7 @@ QLabel* TemplateDialog::AddLabel(int x, int y, int width, int height, const QStr
                                  Qt::Alignment alignment) {
   auto* label = new QLabel(text, this);
   label->setGeometry(DialogRect(x, y, width, height));
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(alignment | Qt::AlignVCenter);
   return label;
 }
