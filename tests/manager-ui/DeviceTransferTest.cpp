@@ -1,0 +1,122 @@
+// Transfers started by dropping icons, against the simulated device.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "ManagerTestSupport.h"
+#include "SimRunner.h"
+#include "Test1.h"
+#include "XiControls.h"
+
+namespace {
+
+TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
+  for (TVarnelGraphic* icon : TForm1::Icons(panel))
+    if (icon->EntryName() == name) return icon;
+  return nullptr;
+}
+
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
+  WorkFolder folder;
+  SimRunner sim({"--listen", "127.0.8.1:0", "--kind", "kiv800"});
+  WriteFile("Sim.Device", "[Device]\r\nIP=" + sim.HostPort() + "\r\n");
+  WriteFile("Sim.Device.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
+  {
+    auto form = OpenMainWindow();
+    form->SetTimeouts({2000, 5000});
+    ModalScript naming({TypeAndAccept("Copy")});
+    DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(150, 150));
+    TVarnelGraphic* copy = IconNamed(form->ConfigurationPanel, "Copy");
+    ASSERT_NE(copy, nullptr);
+    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+
+    ModalScript none;
+    DragWithMouse(IconNamed(form->DevicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
+    EXPECT_TRUE(none.Met().empty()) << "a configuration just made takes its first copy without a question";
+    EXPECT_EQ(form->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(copy->IsNew());
+    EXPECT_TRUE(copy->Changed());
+    EXPECT_FALSE(FileExists("Copy.Configuration")) << "the copy reaches the file only when the window closes";
+    ASSERT_EQ(sim.HttpRequests().size(), 1u);
+    EXPECT_EQ(sim.HttpRequests()[0].rfind("GET /admin/advanced HTTP/1.1\r\n", 0), 0u);
+  }
+  const std::string stored = ReadFile("Copy.Configuration");
+  ASSERT_EQ(stored.rfind("Device=1\r\n", 0), 0u) << stored;
+  ASSERT_NE(stored.find("\r\nP3=Front+Desk\r\n"), std::string::npos) << stored;
+  ASSERT_NE(stored.find("\r\nP57=PCMU|PCMU=0|PCMA=8|G.729=18\r\n"), std::string::npos) << stored;
+
+  // The administrator edits the stored configuration, then writes it back.
+  std::string edited = ReplaceOnce(stored, "\r\nP3=Front+Desk\r\n", "\r\nP3=Lobby+Phone\r\n");
+  edited = ReplaceOnce(edited, "\r\nP57=PCMU|", "\r\nP57=PCMA|");
+  WriteFile("Copy.Configuration", edited);
+  {
+    auto form = OpenMainWindow();
+    form->SetTimeouts({2000, 5000});
+    ModalScript confirm({PressButton(QMessageBox::Yes)});
+    DragWithMouse(IconNamed(form->ConfigurationPanel, "Copy"), QPoint(10, 10), IconNamed(form->DevicePanel, "Sim"),
+                  QPoint(10, 10));
+    ASSERT_EQ(confirm.Met().size(), 1u);
+    EXPECT_EQ(confirm.Met()[0].title, "Confirm");
+    EXPECT_EQ(confirm.Met()[0].text,
+              "Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Copy\"");
+    EXPECT_EQ(form->StatusText(), "Configuration \"Copy\" copied to Varnel \"Sim\"");
+  }
+  const std::vector<std::string> requests = sim.HttpRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].rfind("POST /admin/avarnel.kiv HTTP/1.0\r\n", 0), 0u) << requests[1];
+  EXPECT_NE(requests[1].find("P3=Lobby+Phone"), std::string::npos);
+  EXPECT_NE(requests[1].find("P57=8"), std::string::npos);
+  EXPECT_EQ(requests[1].find("Device="), std::string::npos) << "the kind line is not sent";
+  EXPECT_EQ(ReadFile("Copy.Configuration"), edited) << "writing to a device stores nothing";
+
+  // The device now shows the new values: copy it into a second configuration.
+  WriteFile("Check.Configuration.Ini", "[Location]\r\nX=200\r\nY=200\r\n");
+  {
+    auto form = OpenMainWindow();
+    form->SetTimeouts({2000, 5000});
+    ASSERT_FALSE(form->MoveMode()) << "the mode chosen in the first run";
+    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    ModalScript naming({TypeAndAccept("Check")});
+    DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(250, 250));
+    TVarnelGraphic* check = IconNamed(form->ConfigurationPanel, "Check");
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    DragWithMouse(IconNamed(form->DevicePanel, "Sim"), QPoint(10, 10), check, QPoint(10, 10));
+  }
+  const std::string check = ReadFile("Check.Configuration");
+  EXPECT_NE(check.find("\r\nP3=Lobby+Phone\r\n"), std::string::npos) << check;
+  EXPECT_NE(check.find("\r\nP57=PCMA|PCMU=0|PCMA=8|G.729=18\r\n"), std::string::npos) << check;
+}
+
+TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndTheClosingStatus) {
+  WorkFolder folder;
+  WriteFile("Gone.Device", "[Device]\r\nIP=127.0.8.1:1\r\n");
+  WriteFile("Kept.Configuration", "A=1\r\n");
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  auto form = OpenMainWindow();
+  form->SetTimeouts({2000, 5000});
+  TVarnelGraphic* kept = IconNamed(form->ConfigurationPanel, "Kept");
+  kept->move(150, 150);
+  kept->SetChanged(false);
+  ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
+  DragWithMouse(IconNamed(form->DevicePanel, "Gone"), QPoint(10, 10), kept, QPoint(10, 10));
+  ASSERT_EQ(script.Met().size(), 2u);
+  EXPECT_EQ(script.Met()[0].text, "Are you sure you want to overwrite your Varnel \"Kept\" configuration");
+  EXPECT_EQ(script.Met()[1].title, "Error");
+  EXPECT_TRUE(script.Met()[1].text.startsWith("Unable to get configuration from Varnel \"Gone\"\r\n"))
+      << script.Met()[1].text.toStdString();
+  EXPECT_EQ(form->StatusText(), "Varnel \"Gone\" copied to configuration \"Kept\"");
+  EXPECT_FALSE(kept->Changed());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
