@@ -1,6 +1,8 @@
 // The icon control: finding a free spot and moving with the mouse.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -39,6 +41,8 @@ struct PlacementCase {
   int panelHeight;
   std::vector<QPoint> expected;  // the spots of successive icons; then no spot
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.what; }
 
 class FreePlaceTable : public IconControl, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -80,6 +84,8 @@ struct NeighbourCase {
   bool neighbourHidden;
   QPoint expected;
 };
+
+void PrintTo(const NeighbourCase& c, std::ostream* os) { *os << c.what; }
 
 class NeighbourTable : public IconControl, public ::testing::WithParamInterface<NeighbourCase> {};
 
@@ -186,6 +192,8 @@ struct NoMoveCase {
   Qt::MouseButton button;
   bool moveMode;
 };
+
+void PrintTo(const NoMoveCase& c, std::ostream* os) { *os << c.what; }
 
 class NoMoveTable : public IconMoving, public ::testing::WithParamInterface<NoMoveCase> {};
 

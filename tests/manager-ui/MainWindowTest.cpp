@@ -2,6 +2,8 @@
 // Entry, names, Edit Details, deletion, rearranging and the drop rules.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -82,6 +84,8 @@ struct ModeCase {
   bool moving;
   bool rewritten;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.what; }
 
 class StoredMode : public MainWindow, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -194,6 +198,8 @@ struct PanelCase {
   bool devices;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.what; }
+
 class NewEntryOnPanel : public MainWindow, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
@@ -279,6 +285,8 @@ struct NameCase {
   std::string name;
   bool accepted;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class NewEntryNames : public MainWindow, public ::testing::WithParamInterface<NameCase> {};
 
@@ -474,6 +482,8 @@ struct RearrangeCase {
   bool grabbedBefore;  // c03 moved by the mouse first: changed, and last in the stacking order
 };
 
+void PrintTo(const RearrangeCase& c, std::ostream* os) { *os << c.what; }
+
 class RearrangeTooSmall : public MainWindow, public ::testing::WithParamInterface<RearrangeCase> {};
 
 TEST_P(RearrangeTooSmall, IconsWithoutASpotStayOutOfSight) {
@@ -530,6 +540,8 @@ struct DragOverCase {
   const char* target;  // an icon, "trash", "panel" or "caption:<icon>"
   bool accepted;
 };
+
+void PrintTo(const DragOverCase& c, std::ostream* os) { *os << c.what; }
 
 class DragOverRules : public MainWindow, public ::testing::WithParamInterface<DragOverCase> {};
 
