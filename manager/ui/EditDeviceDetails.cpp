@@ -15,8 +15,10 @@ TEditDevice::TEditDevice(QWidget* parent) : QDialog(parent) {
   XiPanel1->setGeometry(0, 0, 315, 165);
   auto* label1 = new QLabel("Name", XiPanel1);
   PlaceControl(label1, 48, 37, 28, 13);
+  label1->adjustSize();  // labels size themselves to their text
   auto* label2 = new QLabel("Address", XiPanel1);
   PlaceControl(label2, 48, 70, 38, 13);
+  label2->adjustSize();  // labels size themselves to their text
   Device_Name = new QLineEdit(XiPanel1);
   Device_Name->setObjectName("Device_Name");
   PlaceControl(Device_Name, 128, 32, 121, 21);
