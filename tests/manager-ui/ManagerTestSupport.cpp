@@ -23,15 +23,20 @@ WorkFolder::WorkFolder() {
 
 WorkFolder::~WorkFolder() { std::filesystem::current_path(previous_); }
 
-ModalScript::ModalScript(std::vector<Answer> answers) : answers_(std::move(answers)), timer_(new QTimer) {
+ModalScript* ModalScript::active_ = nullptr;
+
+ModalScript::ModalScript(std::vector<Answer> answers)
+    : answers_(std::move(answers)), timer_(new QTimer), outer_(active_) {
+  active_ = this;
   timer_->setInterval(10);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
   timer_->start();
 }
 
-ModalScript::~ModalScript() = default;
+ModalScript::~ModalScript() { active_ = outer_; }
 
 void ModalScript::Poll() {
+  if (active_ != this) return;
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) modal = QApplication::activePopupWidget();
   if (!modal || modal == lastSeen_ || !modal->isVisible()) return;

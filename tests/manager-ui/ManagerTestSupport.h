@@ -35,7 +35,8 @@ struct MetModal {
 
 // Answers the modal windows that open while it lives, in order: each answer
 // gets the modal window and acts on it (type, press a button). Modal windows
-// beyond the script are closed with Escape and recorded as unexpected.
+// beyond the script are closed and recorded as unexpected. While scripts
+// are nested, only the newest one acts.
 class ModalScript {
  public:
   using Answer = std::function<void(QWidget*)>;
@@ -51,6 +52,9 @@ class ModalScript {
   std::vector<MetModal> met_;
   QWidget* lastSeen_ = nullptr;
   std::unique_ptr<class QTimer> timer_;
+  // Only the newest script answers; an older one waits until it is gone.
+  ModalScript* outer_ = nullptr;
+  static ModalScript* active_;
 };
 
 // Answers for the usual boxes.
