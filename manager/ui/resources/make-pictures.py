@@ -8,14 +8,10 @@ bottom-left colour is drawn transparent.  Run it again after a change.
 
 def xpm(name, width, height, pixels, palette):
     chars = {colour: ch for colour, ch in zip(palette, ".#abcdefghijklmnopqrstuvwxyz")}
-    lines = [f'"{width} {height} {len(palette)} 1",']
-    lines += [f'"{chars[c]} c {c}",' for c in palette]
-    rows = []
-    for y in range(height):
-        rows.append('"' + "".join(chars[pixels[y][x]] for x in range(width)) + '"')
-    body = ",\n".join(lines[0:1] + [l[:-1] for l in lines[1:]] + rows)
-    return f"/* XPM */\nstatic const char *{name}[] = {{\n" + ",\n".join(
-        [lines[0][:-1]] + [l[:-1] for l in lines[1:]] + rows) + "\n};\n"
+    header = [f'"{width} {height} {len(palette)} 1"']
+    header += [f'"{chars[c]} c {c}"' for c in palette]
+    rows = ['"' + "".join(chars[pixels[y][x]] for x in range(width)) + '"' for y in range(height)]
+    return f"/* XPM */\nstatic const char *{name}[] = {{\n" + ",\n".join(header + rows) + "\n};\n"
 
 def canvas(w, h, colour):
     return [[colour] * w for _ in range(h)]
@@ -47,9 +43,8 @@ def adapter():
         px[14][x] = edge; px[36][x] = edge
     for y in range(14, 37):
         px[y][2] = edge; px[y][58] = edge
-    for i in range(0, 11):
-        if 3 + 10 - i >= 0:
-            px[3 + i][12 - i + 1] = edge if 12 - i + 1 >= 0 else edge
+    for i in range(0, 11):  # the top face's left edge
+        px[3 + i][13 - i] = edge
     # status lights
     for i, c in enumerate([led_g, led_g, led_a, led_g]):
         rect(px, 7 + i * 6, 18, 9 + i * 6, 19, c)
