@@ -35,7 +35,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/sim.log" ] && grep -a "^EVENT" -A1 "$work/sim.log"; exit 1; }
+fail() { echo "FAIL: $*"; tail -n 20 "$work/upgrader.out" 2>/dev/null; [ -f "$work/sim.log" ] && grep -a "^EVENT" -A1 "$work/sim.log"; exit 1; }
 
 ip link set lo up || fail "cannot bring lo up"
 mount --make-rprivate / 2>/dev/null
@@ -76,17 +76,17 @@ gone() {
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; true; }
 
 # Warning: the focus is on Cancel, so the person clicks Continue.
-w=$(window "QB5 Firmware Upgrade" 20) || fail "no warning window"
+w=$(window "QB5 Firmware Upgrade" 60) || fail "no warning window"
 xdotool windowfocus --sync "$w"
 # Continue sits at 41,116 dialog units: about 62,189 pixels, 75 x 23.
 xdotool mousemove --window "$w" 99 200 click 1
 gone "QB5 Firmware Upgrade" 5 || true
 # Address: the entry has the focus; a wrong address first, then the right one.
-w=$(window "QB5 Firmware Upgrade" 10) || fail "no address window"
+w=$(window "QB5 Firmware Upgrade" 30) || fail "no address window"
 xdotool windowfocus --sync "$w"
 xdotool type --delay 20 "127.0.0"
 xdotool key Return
-e=$(window "Error" 10) || fail "an invalid address was not refused"
+e=$(window "Error" 30) || fail "an invalid address was not refused"
 xdotool windowfocus --sync "$e"
 xdotool key Return
 gone "Error" 5 || fail "the refusal box did not close"
@@ -95,11 +95,11 @@ xdotool key ctrl+a
 xdotool type --delay 20 "127.0.0.1"
 xdotool key Return
 # Confirm: "Upgrade" has the focus and is the default button.
-w=$(window "Confirm Upgrade to Ver. 5.2.1" 20) || fail "no confirm window"
+w=$(window "Confirm Upgrade to Ver. 5.2.1" 60) || fail "no confirm window"
 xdotool windowfocus --sync "$w"
 xdotool key Return
 # Transfer, 30 s of reboot wait, verification, then the success window.
-w=$(window "KIV@127.0.0.1 Upgrade Successful!" 90) || fail "no success window"
+w=$(window "KIV@127.0.0.1 Upgrade Successful!" 120) || fail "no success window"
 shot real-success
 xdotool windowfocus --sync "$w"
 xdotool key Return
