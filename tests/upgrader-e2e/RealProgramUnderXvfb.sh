@@ -51,6 +51,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && grep -q listening "$work/sim.o
 [ -s "$work/display" ] || fail "Xvfb did not start"
 grep -q listening "$work/sim.out" || fail "kiv-sim did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
+# The test suite runs with the offscreen platform; this program must reach Xvfb.
+export QT_QPA_PLATFORM=xcb
 
 "$upgrader" > "$work/upgrader.out" 2>&1 &
 upgrader_pid=$!
