@@ -1,11 +1,19 @@
 #include "DialogSupport.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
 void PlaceControl(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(left, top, width, height);
+}
+
+QLabel* PlaceLabel(const QString& text, QWidget* parent, int left, int top, int width, int height) {
+  auto* label = new QLabel(text, parent);
+  PlaceControl(label, left, top, width, height);
+  label->adjustSize();
+  return label;
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -1,6 +1,5 @@
 #include "EditConfigurationDetails.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 #include "DialogSupport.h"
@@ -13,9 +12,7 @@ TEditConfiguration::TEditConfiguration(QWidget* parent) : QDialog(parent) {
   resize(312 - kFrameWidth, 176 - kFrameHeight);
 
   XiPanel1 = new TXiPanel(TColorScheme::csDesert, this);
-  auto* label1 = new QLabel("Name", XiPanel1);
-  PlaceControl(label1, 32, 56, 28, 13);
-  label1->adjustSize();  // labels size themselves to their text
+  PlaceLabel("Name", XiPanel1, 32, 56, 28, 13);
   Configuration_Name = new QLineEdit(XiPanel1);
   Configuration_Name->setObjectName("Configuration_Name");
   PlaceControl(Configuration_Name, 88, 48, 121, 21);

@@ -1,6 +1,5 @@
 #include "EditDeviceDetails.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 #include "DialogSupport.h"
@@ -13,12 +12,8 @@ TEditDevice::TEditDevice(QWidget* parent) : QDialog(parent) {
 
   XiPanel1 = new TXiPanel(TColorScheme::csDesert, this);
   XiPanel1->setGeometry(0, 0, 315, 165);
-  auto* label1 = new QLabel("Name", XiPanel1);
-  PlaceControl(label1, 48, 37, 28, 13);
-  label1->adjustSize();  // labels size themselves to their text
-  auto* label2 = new QLabel("Address", XiPanel1);
-  PlaceControl(label2, 48, 70, 38, 13);
-  label2->adjustSize();  // labels size themselves to their text
+  PlaceLabel("Name", XiPanel1, 48, 37, 28, 13);
+  PlaceLabel("Address", XiPanel1, 48, 70, 38, 13);
   Device_Name = new QLineEdit(XiPanel1);
   Device_Name->setObjectName("Device_Name");
   PlaceControl(Device_Name, 128, 32, 121, 21);

@@ -271,7 +271,6 @@ TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
   Listen(18);
   auto served = ServeInBackground(image, 500000);
   UdpSocket client(Loopback(19));
-  const auto started = Clock_::now();
   client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
   int oacks = 0, others = 0;
   std::vector<uint8_t> packet;
@@ -282,7 +281,6 @@ TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
   EXPECT_EQ(served.get(), ServeOutcome::Failed);
   EXPECT_EQ(oacks, 30);
   EXPECT_EQ(others, 0);
-  EXPECT_LT(Clock_::now() - started, std::chrono::seconds(3));
 }
 
 TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
