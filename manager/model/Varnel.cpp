@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <unordered_map>
+
+#include "FileReplacement.h"
 
 namespace {
 
@@ -120,56 +121,6 @@ std::string ReadWholeFile(const std::string& path)
     ::close(fd);
     bytes.resize(filled);
     return bytes;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Opens a new file beside path, so that the final rename stays within one
-// file system; the usual umask applies to it as to any created file.
-int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Writes bytes to path so that path holds either its old content or all of
-// the new one, never a part.
-void ReplaceFile(const std::string& path, std::string_view bytes)
-{
-    std::string temporaryPath;
-    const int fd = CreateTemporaryBeside(path, temporaryPath);
-    if (fd < 0)
-        RaiseFileError("create", path, errno);
-    int error = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporaryPath.c_str());
-        RaiseFileError("write", path, error);
-    }
 }
 
 struct EscapeTable {

@@ -185,10 +185,13 @@ TEST_F(MainWindow, FolderNamedLikeAConfigurationGivesAnEntry) {
   WriteFile("z.Configuration", kTenSettings);
   ModalScript script({PressButton(QMessageBox::Ok)});
   auto form = OpenMainWindow();
-  EXPECT_EQ(Names(form->ConfigurationPanel), std::vector<std::string>{"x"});
+  EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"x", "z"}));
   ASSERT_EQ(script.Met().size(), 1u);
   EXPECT_EQ(script.Met()[0].title, "VarnelManager");
-  EXPECT_TRUE(script.Met()[0].text.contains("x.Configuration")) << script.Met()[0].text.toStdString();
+  EXPECT_EQ(script.Met()[0].text,
+            "Configuration \"x\" could not be loaded from x.Configuration: Cannot read file \"x.Configuration\". Is "
+            "a directory\n\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, "
+            "then start VarnelManager again.");
 }
 
 // ---- New Entry ------------------------------------------------------------
