@@ -38,14 +38,17 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   }
 
   for (const char* name : {"<b>Lab", "<i>Bad"}) {
-    QLabel* caption = IconNamed(form->ConfigurationPanel, name)->Caption();
+    TVarnelGraphic* icon = IconNamed(form->ConfigurationPanel, name);
+    ASSERT_NE(icon, nullptr) << name;
+    QLabel* caption = icon->Caption();
     EXPECT_EQ(caption->text(), name);
     EXPECT_FALSE(ShownAsMarkup(caption->textFormat(), caption->text())) << name;
     EXPECT_GE(caption->width(), QFontMetrics(caption->font()).horizontalAdvance(name))
         << name << ": the caption is as wide as the name with its brackets";
   }
-  QLabel* deviceCaption = IconNamed(form->DevicePanel, "<u>Desk")->Caption();
-  EXPECT_FALSE(ShownAsMarkup(deviceCaption->textFormat(), deviceCaption->text()));
+  TVarnelGraphic* device = IconNamed(form->DevicePanel, "<u>Desk");
+  EXPECT_NE(device, nullptr);
+  if (device) EXPECT_FALSE(ShownAsMarkup(device->Caption()->textFormat(), device->Caption()->text()));
 
   form->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
   auto* status = form->statusBar()->findChild<QLabel*>();
