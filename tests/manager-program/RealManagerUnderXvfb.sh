@@ -15,7 +15,7 @@ set -uo pipefail
 for tool in Xvfb xdotool ps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-manager=$1
+manager=$(realpath "$1")
 
 work=$(mktemp -d /tmp/varnel-xvfb-XXXXXX)
 pids=()
@@ -106,9 +106,17 @@ move_configuration() {
 }
 # Opens Edit Details of the device and types an address; gives the dialog.
 type_address() {
-  local id=$1 dialog
-  xdotool mousemove --window "$id" "${device_icon[0]}" "${device_icon[1]}" click 3; sleep 0.3
-  xdotool key Down Return
+  local id=$1 dialog menu
+  xdotool mousemove --window "$id" "${device_icon[0]}" "${device_icon[1]}" click 3
+  # The popup menu is the program's other visible window (it has a class but
+  # no name); its one item, "Edit Details", is at its top.
+  for _ in $(seq 200); do
+    menu=$(xdotool search --onlyvisible --class VarnelManager 2>/dev/null | grep -vx "$id" | head -n1)
+    [ -n "$menu" ] && break
+    sleep 0.1
+  done
+  [ -n "$menu" ] || return 1
+  xdotool mousemove --window "$menu" 30 12 click 1
   dialog=$(window "Device Details" 20) || return 1
   xdotool windowfocus --sync "$dialog"
   xdotool key Tab ctrl+a; xdotool type "$2"; sleep 0.2
