@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{0, UpgradeStage::Target, {4}, 1},
                       LayoutCase{1000, UpgradeStage::Target, {516, 492}, 2},
                       LayoutCase{1024, UpgradeStage::Transition, {516, 516, 4}, 3},
-                      LayoutCase{65534u * 512, UpgradeStage::Target, {516, 516, 4}, 65535}),
+                      // The largest image the build accepts: block 65535 holds 511 bytes.
+                      LayoutCase{33553919, UpgradeStage::Target, {516, 516, 515}, 65535}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       return "Bytes" + std::to_string(info.param.size);
     });
