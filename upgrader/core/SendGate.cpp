@@ -24,8 +24,6 @@ void CloseSendGate() {
   std::unique_lock<std::shared_mutex> lock(gate);
 }
 
-bool SendGateClosed() { return closed.load(); }
-
 void StopHereIfSendGateClosed() {
   if (closed.load()) StopForGood();
 }

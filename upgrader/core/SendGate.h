@@ -10,7 +10,6 @@
 // Closes the gate for good. Returns once no send that passed the gate is
 // still under way, so that from then on nothing more leaves.
 void CloseSendGate();
-bool SendGateClosed();
 
 // Stops the calling thread for good when the gate is closed; returns at once
 // while it is open. For the loops of the threads that send, and before a
