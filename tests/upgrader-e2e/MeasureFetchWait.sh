@@ -54,8 +54,13 @@ for name in "${cases[@]}"; do
   for _ in $(seq 100); do grep -q listening "$work/$name.sim" && break; sleep 0.05; done
   grep -q listening "$work/$name.sim" || { echo "measure: kiv-sim did not start" >&2; exit 1; }
 
-  # The probe ends itself after the message; the bound keeps a broken run finite.
-  timeout 900 $in_ns "$probe" 127.0.0.1 127.0.0.2 >"$work/$name.out" 2>&1 || true
+  # The probe ends itself after the message; the bound keeps a broken run
+  # finite. Run in the background so that a signal to this script reaches the
+  # clean-up at once, which stops the probe too.
+  timeout 900 $in_ns "$probe" 127.0.0.1 127.0.0.2 >"$work/$name.out" 2>&1 &
+  probe_pid=$!
+  pids+=("$probe_pid")
+  wait "$probe_pid" || true
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
 
