@@ -1,5 +1,7 @@
 // Replies of any shape through the status-line classification and the
-// challenge parser, then the Authorization line built from what they left.
+// challenge parser, then the Authorization line built from what they left;
+// and through the reading of an upgrade command's answer, whose status line a
+// message box may show.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "Digest.h"
+#include "FetchWait.h"
 #include "UpgradeContext.h"
 
 namespace {
@@ -39,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (length < 0 || static_cast<size_t>(length) >= sizeof line ||
       std::strlen(line) != static_cast<size_t>(length)) {
     std::abort();
+  }
+  const std::string refusal = RefusalStatusLine(reply.c_str());
+  if (refusal.size() > 80) std::abort();
+  for (char c : refusal) {
+    if (c < 0x20 || c > 0x7e) std::abort();
   }
   return 0;
 }

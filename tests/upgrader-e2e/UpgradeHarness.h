@@ -20,6 +20,10 @@ struct UpgradeScript {
   std::deque<std::string> addressEntries;
   std::deque<std::pair<std::string, std::string>> passwordEntries;  // none left: Cancel
   std::vector<std::pair<UpgradeUi::Progress, int>> cancelAt;        // window, n-th opening
+  // Cancel pressed from another thread when a line beginning with this is
+  // shown (see ScriptedUi::CancelFromAnotherThreadOn); empty: never.
+  std::string cancelOn;
+  int errorBoxMs = 0;  // how long each error box stays open
 };
 
 struct UpgradeTarget {
@@ -27,6 +31,9 @@ struct UpgradeTarget {
   uint16_t devicePort = 0;
   std::string pcAddress;  // the PC's only address
   uint16_t firstTftpPort = 0;
+  // Bounds of the wait for the device's read request; 0 keeps the product's.
+  uint32_t fetchWaitMs = 0;
+  uint32_t fetchWaitAfterRefusalMs = 0;
 };
 
 struct UpgradeOutcome {
