@@ -262,7 +262,7 @@ TEST(TransferCopy, UnreadablePageReachesTheCallerAfterTheFailedStatus) {
     EXPECT_STREQ(error.what(), "Unknown device type (Varnel, line 242)");
   }
 
-  EXPECT_EQ(window.Kinds(), (std::vector<std::string>{"confirm", "status", "busy", "idle", "status"}));
+  ASSERT_EQ(window.Kinds(), (std::vector<std::string>{"confirm", "status", "busy", "idle", "status"}));
   EXPECT_EQ(window.events[1].text, kCopying);
   EXPECT_EQ(window.events[4].text, kNotCopied + ": its page could not be read");
   ExpectEarlierCopyKept(configuration, configuration.Record());
@@ -303,7 +303,7 @@ TEST(TransferWrite, EmptyConfigurationSendsNothingAndTheListErrorReachesTheCalle
     EXPECT_STREQ(error.what(), "List index out of bounds (0)");
   }
 
-  EXPECT_EQ(window.Kinds(), (std::vector<std::string>{"confirm", "busy", "status", "status", "idle"}));
+  ASSERT_EQ(window.Kinds(), (std::vector<std::string>{"confirm", "busy", "status", "status", "idle"}));
   EXPECT_EQ(window.events[2].text, kSending);
   EXPECT_EQ(window.events[3].text, kNotSent + ": it holds no settings; copy a device into it first");
   EXPECT_TRUE(sim.HttpRequests().empty());
