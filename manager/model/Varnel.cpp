@@ -647,10 +647,48 @@ std::string_view TrimmedHtmlSpace(std::string_view text)
     return text;
 }
 
-// Whether a tag declares TYPE=password, with its attributes read the way a
-// browser reads them: any letter case, any white space around "=" and
-// around the value, single, double or no quotes. The reader's own attribute
-// rules are narrower; a password they miss would be stored and sent back.
+void SkipHtmlSpace(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && IsHtmlSpace(text[at]))
+        ++at;
+}
+
+struct HtmlAttribute {
+    std::string_view name;
+    std::string_view value; // without its quotes
+};
+
+// The attribute that starts at or after at in the inside of a tag, read the
+// way a browser reads it: white space around "=", single, double or no
+// quotes. Moves at past it.
+HtmlAttribute NextHtmlAttribute(std::string_view inside, std::size_t& at)
+{
+    while (at < inside.size() && (IsHtmlSpace(inside[at]) || inside[at] == '/'))
+        ++at;
+    HtmlAttribute attribute;
+    const std::size_t nameStart = at;
+    while (at < inside.size() && !IsHtmlSpace(inside[at]) && inside[at] != '=' && inside[at] != '/')
+        ++at;
+    attribute.name = inside.substr(nameStart, at - nameStart);
+    SkipHtmlSpace(inside, at);
+    if (at == inside.size() || inside[at] != '=')
+        return attribute;
+    ++at;
+    SkipHtmlSpace(inside, at);
+    const char quote = at < inside.size() ? inside[at] : '\0';
+    const bool quoted = quote == '"' || quote == '\'';
+    const std::size_t valueStart = quoted ? at + 1 : at;
+    std::size_t valueEnd = valueStart;
+    while (valueEnd < inside.size() && (quoted ? inside[valueEnd] != quote : !IsHtmlSpace(inside[valueEnd])))
+        ++valueEnd;
+    attribute.value = inside.substr(valueStart, valueEnd - valueStart);
+    at = quoted && valueEnd < inside.size() ? valueEnd + 1 : valueEnd;
+    return attribute;
+}
+
+// Whether a tag declares TYPE=password in any letter case, quoting or
+// spacing a browser accepts. The reader's own attribute rules are narrower;
+// a password they miss would be stored and sent back.
 bool DeclaresPasswordType(std::string_view tag)
 {
     const std::string_view inside = TagInside(tag);
@@ -658,29 +696,8 @@ bool DeclaresPasswordType(std::string_view tag)
     while (at < inside.size() && !IsHtmlSpace(inside[at]))
         ++at; // the tag's name
     while (at < inside.size()) {
-        while (at < inside.size() && (IsHtmlSpace(inside[at]) || inside[at] == '/'))
-            ++at;
-        const std::size_t nameStart = at;
-        while (at < inside.size() && !IsHtmlSpace(inside[at]) && inside[at] != '=' && inside[at] != '/')
-            ++at;
-        const std::string_view name = inside.substr(nameStart, at - nameStart);
-        while (at < inside.size() && IsHtmlSpace(inside[at]))
-            ++at;
-        std::string_view value;
-        if (at < inside.size() && inside[at] == '=') {
-            ++at;
-            while (at < inside.size() && IsHtmlSpace(inside[at]))
-                ++at;
-            const char quote = at < inside.size() ? inside[at] : '\0';
-            const bool quoted = quote == '"' || quote == '\'';
-            const std::size_t valueStart = quoted ? at + 1 : at;
-            std::size_t valueEnd = valueStart;
-            while (valueEnd < inside.size() && (quoted ? inside[valueEnd] != quote : !IsHtmlSpace(inside[valueEnd])))
-                ++valueEnd;
-            value = inside.substr(valueStart, valueEnd - valueStart);
-            at = quoted && valueEnd < inside.size() ? valueEnd + 1 : valueEnd;
-        }
-        if (SameText(name, "Type") && SameText(TrimmedHtmlSpace(value), "Password"))
+        const HtmlAttribute attribute = NextHtmlAttribute(inside, at);
+        if (SameText(attribute.name, "Type") && SameText(TrimmedHtmlSpace(attribute.value), "Password"))
             return true;
     }
     return false;

@@ -124,7 +124,7 @@ Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device,
   std::string body;
   try {
     body = settings.BuildUploadBody();
-  } catch (...) {
+  } catch (...) {  // its one failure: an empty settings list
     return Outcome::Raised("it holds no settings; copy a device into it first");
   }
   const std::optional<std::string> path = UploadPath(settings.DeviceKind);
@@ -137,9 +137,10 @@ Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device,
     const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
     client->Post(DeviceUrl(device, *path), body);
   } catch (const DeviceClosedEarly&) {
-    // The client reports this only once the whole request went out: the
-    // device took the settings and closed without answering, as a device
-    // may do when it restarts to apply them. The write counts as done.
+    // The device closed the connection without a word once the request was
+    // sent. A device may do that after taking the settings (it may restart
+    // to apply them), and the answer to a write is never used: the write
+    // counts as done. A reset or a failed send is still an error.
   } catch (const DeviceHttpError& error) {
     window.ShowError(boxHeading + "\r\n" + ExchangeErrorText(device, error));
     return Outcome::Failed();
