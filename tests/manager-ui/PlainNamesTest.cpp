@@ -47,8 +47,8 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
         << name << ": the caption is as wide as the name with its brackets";
   }
   TVarnelGraphic* device = IconNamed(form->DevicePanel, "<u>Desk");
-  EXPECT_NE(device, nullptr);
-  if (device) EXPECT_FALSE(ShownAsMarkup(device->Caption()->textFormat(), device->Caption()->text()));
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(ShownAsMarkup(device->Caption()->textFormat(), device->Caption()->text()));
 
   form->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
   auto* status = form->statusBar()->findChild<QLabel*>();
