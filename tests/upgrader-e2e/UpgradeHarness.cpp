@@ -107,6 +107,7 @@ class FlowUi final : public ScriptedUi {
   SetEndProcessHook([eventFile] { AppendLine(eventFile, "process ended"); });
   Context().devicePort = target.devicePort;
   Context().firstTftpPort = target.firstTftpPort;
+  Context().httpTimeouts = target.httpTimeouts;
   RunUpgrader();
   AppendLine(eventFile, "flow returned");
   EndProcess();

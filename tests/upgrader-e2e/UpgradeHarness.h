@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "HttpTimeouts.h"
 #include "UpgradeUi.h"
 
 struct UpgradeScript {
@@ -27,6 +28,7 @@ struct UpgradeTarget {
   uint16_t devicePort = 0;
   std::string pcAddress;  // the PC's only address
   uint16_t firstTftpPort = 0;
+  HttpTimeouts httpTimeouts;  // the product's bounds unless a case shortens them
 };
 
 struct UpgradeOutcome {

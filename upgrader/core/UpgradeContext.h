@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "HttpTimeouts.h"
+
 enum class UpgradeStage : int { Transition = 0, Target = 1 };
 
 // First 128 bytes of a carried image: identifier at 0, version text at 92.
@@ -91,6 +93,9 @@ struct UpgradeContext {
   // without privileges and side by side.
   uint16_t devicePort = 80;
   uint16_t firstTftpPort = 69;
+
+  // Bounds of every HTTP exchange; tests shorten them.
+  HttpTimeouts httpTimeouts;
 
   UpgradeStage Stage() const { return static_cast<UpgradeStage>(upgradeStage.load()); }
   void SetStage(UpgradeStage stage) { upgradeStage.store(static_cast<int>(stage)); }
