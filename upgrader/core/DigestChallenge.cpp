@@ -39,6 +39,10 @@ class ChallengeScanner {
     ++position_;
     return true;
   }
+  // An unquoted value, or a token68 such as "abc==".
+  void SkipUnquotedValue() {
+    while (!AtEnd() && (IsTokenChar(Peek()) || Peek() == '=')) ++position_;
+  }
   std::string_view Token() {
     const size_t start = position_;
     while (!AtEnd() && IsTokenChar(Peek())) ++position_;
@@ -58,48 +62,46 @@ class ChallengeScanner {
   size_t position_ = 0;
 };
 
-enum class ParamsEnd { NextChallenge, End, Malformed };
+// The parameters Digest reads, the first of each name.
+struct DigestParameters {
+  std::optional<std::string_view> realm, nonce, algorithm, qop, opaque;
+
+  void Take(std::string_view name, std::string_view value) {
+    std::optional<std::string_view>* slot = name == "realm"       ? &realm
+                                            : name == "nonce"     ? &nonce
+                                            : name == "algorithm" ? &algorithm
+                                            : name == "qop"       ? &qop
+                                            : name == "opaque"    ? &opaque
+                                                                  : nullptr;
+    if (slot && !*slot) *slot = value;
+  }
+};
+
+enum class ParametersEnd { NextChallenge, End, Malformed };
 
 // Reads name=value parameters until the next challenge (a token not followed
-// by "="), the end of the text or a malformed part. Quoted values of the
-// names Digest uses go into the challenge, the first of each name.
-ParamsEnd ReadParameters(ChallengeScanner& scanner, DigestChallenge* digest, bool& hasRealm,
-                         bool& hasNonce) {
+// by "="), the end of the text or a malformed part; quoted values go to
+// parameters when it is given.
+ParametersEnd ReadParameters(ChallengeScanner& scanner, DigestParameters* parameters) {
   for (;;) {
     scanner.SkipSpaceAndCommas();
-    if (scanner.AtEnd()) return ParamsEnd::End;
+    if (scanner.AtEnd()) return ParametersEnd::End;
     const size_t nameStart = scanner.Position();
     const std::string_view name = scanner.Token();
-    if (name.empty()) return ParamsEnd::Malformed;
+    if (name.empty()) return ParametersEnd::Malformed;
     scanner.SkipSpace();
     if (!scanner.Take('=')) {
       scanner.Rewind(nameStart);
-      return ParamsEnd::NextChallenge;
+      return ParametersEnd::NextChallenge;
     }
     scanner.SkipSpace();
     if (!scanner.Take('"')) {
-      // an unquoted value (or a token68 such as "abc=="): not one Digest reads
-      while (!scanner.AtEnd() && (IsTokenChar(scanner.Peek()) || scanner.Peek() == '=')) {
-        scanner.Take(scanner.Peek());
-      }
+      scanner.SkipUnquotedValue();  // none of the values Digest reads here
       continue;
     }
     const std::optional<std::string_view> value = scanner.QuotedRest();
-    if (!value || HoldsLineBreakOrZero(*value)) return ParamsEnd::Malformed;
-    if (!digest) continue;
-    if (name == "realm" && !hasRealm) {
-      digest->realm = *value;
-      hasRealm = true;
-    } else if (name == "nonce" && !hasNonce) {
-      digest->nonce = *value;
-      hasNonce = true;
-    } else if (name == "algorithm" && !digest->algorithm) {
-      digest->algorithm = *value;
-    } else if (name == "qop" && !digest->qop) {
-      digest->qop = *value;
-    } else if (name == "opaque" && !digest->opaque) {
-      digest->opaque = *value;
-    }
+    if (!value || HoldsLineBreakOrZero(*value)) return ParametersEnd::Malformed;
+    if (parameters) parameters->Take(name, *value);
   }
 }
 
@@ -113,19 +115,17 @@ std::optional<DigestChallenge> ReadDigestChallenge(std::string_view header) {
   ChallengeScanner scanner(header);
   for (;;) {
     scanner.SkipSpaceAndCommas();
-    if (scanner.AtEnd()) return std::nullopt;
     const std::string_view scheme = scanner.Token();
-    if (scheme.empty()) return std::nullopt;
-    DigestChallenge digest;
-    bool hasRealm = false, hasNonce = false;
-    const bool isDigest = IsDigestScheme(scheme);
-    const ParamsEnd end =
-        ReadParameters(scanner, isDigest ? &digest : nullptr, hasRealm, hasNonce);
-    if (end == ParamsEnd::Malformed) return std::nullopt;
-    if (isDigest) {
-      if (!hasRealm || !hasNonce) return std::nullopt;
-      return digest;
+    if (scheme.empty()) return std::nullopt;  // the end, or not a challenge
+    DigestParameters parameters;
+    const bool digest = IsDigestScheme(scheme);
+    const ParametersEnd end = ReadParameters(scanner, digest ? &parameters : nullptr);
+    if (end == ParametersEnd::Malformed) return std::nullopt;
+    if (digest) {
+      if (!parameters.realm || !parameters.nonce) return std::nullopt;
+      return DigestChallenge{*parameters.realm, *parameters.nonce, parameters.algorithm,
+                             parameters.qop, parameters.opaque};
     }
-    if (end == ParamsEnd::End) return std::nullopt;
+    if (end == ParametersEnd::End) return std::nullopt;
   }
 }

@@ -111,7 +111,7 @@ bool ConnectWithin(int fd, const sockaddr_in& device, uint32_t timeoutMs) {
 
 // How the reading of a reply ended.
 enum class ReplyEnd {
-  Closed,    // the device closed the connection (or reset it): the reply is complete
+  Closed,    // the device closed the connection (or the socket failed): the reply is complete
   Full,      // the capacity is used up
   Silent,    // no byte for the silence bound
   TooSlow,   // the reply as a whole took longer than its bound
@@ -126,11 +126,11 @@ ReplyEnd ReadReply(int fd, char* reply, int capacity, const HttpTimeouts& timeou
   while (received < capacity) {
     const int replyLeft = RemainingMs(replyDeadline);
     if (replyLeft == 0) return ReplyEnd::TooSlow;
-    const int silenceLeft = static_cast<int>(std::min<uint32_t>(timeouts.silenceMs, INT_MAX));
+    const int silence = static_cast<int>(std::min<uint32_t>(timeouts.silenceMs, INT_MAX));
     pollfd ready{fd, POLLIN, 0};
-    int polled = poll(&ready, 1, std::min(replyLeft, silenceLeft));
+    int polled = poll(&ready, 1, std::min(replyLeft, silence));
     if (polled < 0 && errno == EINTR) continue;
-    if (polled == 0) return silenceLeft <= replyLeft ? ReplyEnd::Silent : ReplyEnd::TooSlow;
+    if (polled == 0) return silence <= replyLeft ? ReplyEnd::Silent : ReplyEnd::TooSlow;
     if (polled < 0) return ReplyEnd::Closed;
     ssize_t n = recv(fd, reply + received, static_cast<size_t>(capacity - received), 0);
     if (n < 0 && errno == EINTR) continue;
