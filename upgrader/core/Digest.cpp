@@ -41,7 +41,7 @@ class Md5 {
 template <size_t N>
 void StoreValue(std::string_view value, char (&field)[N]) {
   const size_t n = std::min(value.size(), N - 1);
-  std::memcpy(field, value.data(), n);
+  std::copy_n(value.data(), n, field);
   field[n] = '\0';
 }
 
