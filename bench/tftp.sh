@@ -47,18 +47,28 @@ now_ns() { date +%s%N; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# The address the system sends from to reach $1 (run with the namespace
+# prefix $2, if any): the server serves only read requests from it.
+source_address_for() {
+  ${2:-} ip -o route get "$1" | grep -o 'src [0-9.]*' | cut -d' ' -f2
+}
+
 # Starts our server in the background (optionally inside the namespace) and
-# prints the port it bound.
+# sets server_port to the port it bound. Not called inside a command
+# substitution: that would run it in a subshell, and the server's PID would
+# never reach pids, which the clean-up stops.
 start_our_server() {
   local address=$1 image=$2 prefix=${3:-}
   local portfile=$work/port.$RANDOM
-  $prefix "$bin/tftp-bench-server" "$address" 0 "$image" "$name" >"$portfile" 2>"$work/server.err" &
+  $prefix "$bin/tftp-bench-server" "$address" 0 "$image" "$name" \
+    "$(source_address_for "$address" "$prefix")" >"$portfile" 2>"$work/server.err" &
   pids+=($!)
   for _ in $(seq 100); do
     [ -s "$portfile" ] && break
     sleep 0.05
   done
-  head -n1 "$portfile"
+  server_port=$(head -n1 "$portfile")
+  [ -n "$server_port" ] || { echo "tftp bench: our server did not start: $(cat "$work/server.err")" >&2; exit 1; }
 }
 
 free_udp_port() {
@@ -83,7 +93,8 @@ chmod 755 "$work"
 head -c $((16384 * 512)) /dev/urandom >"$work/bench.img"
 chmod 644 "$work/bench.img"
 
-our_port=$(start_our_server "$ours_address" "$work/bench.img")
+start_our_server "$ours_address" "$work/bench.img"
+our_port=$server_port
 hpa_port=$(free_udp_port)
 in.tftpd -L -s -u nobody -a "$hpa_address:$hpa_port" "$work" &
 pids+=($!)
@@ -131,7 +142,8 @@ done
 grep -q ready "$work/nfq.out" || { echo "tftp bench: the delay queue did not start: $(cat "$work/nfq.err")" >&2; exit 1; }
 $in_ns iptables -A OUTPUT -o lo -p udp -j NFQUEUE --queue-num "$queue"
 
-delay_port=$(start_our_server 127.0.0.2 "$work/delay.img" "$in_ns")
+start_our_server 127.0.0.2 "$work/delay.img" "$in_ns"
+delay_port=$server_port
 delay_url="tftp://127.0.0.2:$delay_port/$name"
 $in_ns curl -s -S -o "$work/fetched-delay.img" "$delay_url"
 cmp -s "$work/fetched-delay.img" "$work/delay.img" || { echo "tftp bench: delayed transfer served other bytes" >&2; exit 1; }

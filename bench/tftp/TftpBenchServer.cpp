@@ -2,9 +2,10 @@
 // transfer, without windows and without the end of a stage (no reboot wait, no
 // verification), until killed.
 //
-//   tftp-bench-server ADDRESS PORT IMAGE NAME
+//   tftp-bench-server ADDRESS PORT IMAGE NAME CLIENT
 //
-// Prints the bound port on a line of its own once it listens.
+// Serves read requests from the address CLIENT only, as the upgrader serves
+// only the device. Prints the bound port on a line of its own once it listens.
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -39,12 +40,14 @@ class SilentUi final : public UpgradeUi {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: %s ADDRESS PORT IMAGE NAME\n", argv[0]);
+  if (argc != 6) {
+    fprintf(stderr, "usage: %s ADDRESS PORT IMAGE NAME CLIENT\n", argv[0]);
     return 2;
   }
-  in_addr address{};
-  if (inet_pton(AF_INET, argv[1], &address) != 1) return 2;
+  in_addr address{}, client{};
+  if (inet_pton(AF_INET, argv[1], &address) != 1 || inet_pton(AF_INET, argv[5], &client) != 1) {
+    return 2;
+  }
   std::ifstream file(argv[3], std::ios::binary);
   std::vector<unsigned char> image((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
   context.targetImage = {image.data(), static_cast<uint32_t>(image.size())};
   context.SetStage(UpgradeStage::Target);
   context.tftpFileName.Set(argv[4]);
+  context.deviceAddress = ntohl(client.s_addr);
 
   // TFTP_BENCH_RESENDS=1 reports the resends of each transfer on stderr.
   static int resends = 0;

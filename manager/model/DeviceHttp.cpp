@@ -29,6 +29,7 @@ struct Reply {
   std::string body;
   bool keepBody = false;
   bool tooLarge = false;
+  bool headerEnded = false;  // the empty line after the last status line came
 };
 
 std::string_view WithoutLineEnd(std::string_view line) {
@@ -40,7 +41,12 @@ size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
   auto* reply = static_cast<Reply*>(user);
   const std::string_view line(data, size * count);
   // An interim 1xx reply is followed by the real one; the last status line wins.
-  if (line.starts_with("HTTP/")) reply->statusLine = WithoutLineEnd(line);
+  if (line.starts_with("HTTP/")) {
+    reply->statusLine = WithoutLineEnd(line);
+    reply->headerEnded = false;
+  } else if (WithoutLineEnd(line).empty()) {
+    reply->headerEnded = true;
+  }
   return size * count;
 }
 
@@ -138,12 +144,18 @@ class CurlDeviceHttp final : public DeviceHttp {
     if (result == CURLE_WRITE_ERROR && reply.tooLarge) {
       throw DeviceHttpError("Reply larger than " + std::to_string(kMaxDevicePageBytes) + " bytes");
     }
+    // libcurl refuses a header line longer than it keeps, and tells it as
+    // running out of memory.
+    if (result == CURLE_OUT_OF_MEMORY && !reply.headerEnded) {
+      throw DeviceHttpError("Reply with a header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER) +
+                            " bytes");
+    }
     if (result != CURLE_OK) throw DeviceHttpError(ErrorText(result));
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (!IsSuccess(status)) {
-      throw DeviceHttpError(reply.statusLine.empty() ? "HTTP status " + std::to_string(status)
-                                                     : reply.statusLine);
+      throw DeviceErrorStatus(reply.statusLine.empty() ? "HTTP status " + std::to_string(status)
+                                                       : reply.statusLine);
     }
   }
 

@@ -23,6 +23,13 @@ class DeviceClosedEarly : public DeviceHttpError {
   using DeviceHttpError::DeviceHttpError;
 };
 
+// The device answered with a status that is not a success; the message is
+// the reply's status line. Every other failure is described by the client.
+class DeviceErrorStatus : public DeviceHttpError {
+ public:
+  using DeviceHttpError::DeviceHttpError;
+};
+
 class DeviceHttp {
  public:
   virtual ~DeviceHttp() = default;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <optional>
 #include <unordered_map>
+
+#include "FileReplacement.h"
 
 namespace {
 
@@ -49,13 +51,20 @@ std::string_view ValuePart(std::string_view line)
     return equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
 }
 
-[[noreturn]] void RaiseInvalidInteger(std::string_view text)
+// A text quoted in a message ends at its first zero byte, so that the
+// message still reads to its end wherever it is shown as a C string.
+std::string_view QuotedPart(std::string_view text)
 {
-    throw VarnelError("'" + std::string(text) + "' is not a valid integer value");
+    return text.substr(0, text.find('\0'));
 }
 
-// A signed decimal integer that fits 32 bits; anything else fails.
-std::int32_t StrToInt(std::string_view text)
+[[noreturn]] void RaiseInvalidInteger(std::string_view text)
+{
+    throw VarnelError("'" + std::string(QuotedPart(text)) + "' is not a valid integer value");
+}
+
+// A signed decimal integer that fits 32 bits; none for anything else.
+std::optional<std::int32_t> ParseInt(std::string_view text)
 {
     std::size_t i = 0;
     bool negative = false;
@@ -64,20 +73,28 @@ std::int32_t StrToInt(std::string_view text)
         ++i;
     }
     if (i == text.size())
-        RaiseInvalidInteger(text);
+        return std::nullopt;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
-            RaiseInvalidInteger(text);
+            return std::nullopt;
         value = value * 10 + (text[i] - '0');
         if (value > 2147483648LL)
-            RaiseInvalidInteger(text);
+            return std::nullopt;
     }
     if (negative)
         value = -value;
     if (value > 2147483647LL)
-        RaiseInvalidInteger(text);
+        return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t StrToInt(std::string_view text)
+{
+    const std::optional<std::int32_t> value = ParseInt(text);
+    if (!value)
+        RaiseInvalidInteger(text);
+    return *value;
 }
 
 std::string SystemReason(int error)
@@ -120,56 +137,6 @@ std::string ReadWholeFile(const std::string& path)
     ::close(fd);
     bytes.resize(filled);
     return bytes;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Opens a new file beside path, so that the final rename stays within one
-// file system; the usual umask applies to it as to any created file.
-int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Writes bytes to path so that path holds either its old content or all of
-// the new one, never a part.
-void ReplaceFile(const std::string& path, std::string_view bytes)
-{
-    std::string temporaryPath;
-    const int fd = CreateTemporaryBeside(path, temporaryPath);
-    if (fd < 0)
-        RaiseFileError("create", path, errno);
-    int error = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporaryPath.c_str());
-        RaiseFileError("write", path, error);
-    }
 }
 
 struct EscapeTable {
@@ -230,9 +197,11 @@ class OptionValueLookup {
 public:
     explicit OptionValueLookup(const TVarnelEnum& options) : FOptions(options)
     {
+        // Only lines with "=" have a text to match, as in the linear scan.
         if (options.Count() > LinearScanLimit)
             for (int i = 0; i < options.Count(); ++i)
-                FIndex.Insert(NamePart(options.Strings(i)), i);
+                if (options.Strings(i).find('=') != std::string::npos)
+                    FIndex.Insert(NamePart(options.Strings(i)), i);
     }
     std::string ValueOf(std::string_view text) const
     {
@@ -477,13 +446,17 @@ void TVarnel::LoadConfiguration(const std::string& path)
     SettingsList.Clear();
     const std::string bytes = ReadFileBytes(path);
     const std::vector<std::string_view> lines = SplitLines(bytes);
-    if (lines.size() > 10) {
-        const std::string_view first = lines.front();
-        if (first.substr(0, 7) == "Device=")
-            DeviceKind = static_cast<std::uint8_t>(StrToInt(first.substr(7)));
-        else
-            DeviceKind = 1;
-    }
+    // A "Device=" first line gives the kind whatever the file's length, so
+    // that every file this program writes loads back with its kind. Without
+    // it, a file of more than 10 lines predates the kinds and is a KIV-800,
+    // and a shorter one keeps the kind the record had. A short file whose
+    // "Device=" line holds no integer loads as it always did.
+    const std::string_view first = lines.empty() ? std::string_view() : lines.front();
+    const bool kindLine = first.substr(0, 7) == "Device=";
+    if (lines.size() > 10)
+        DeviceKind = kindLine ? static_cast<std::uint8_t>(StrToInt(first.substr(7))) : 1;
+    else if (const std::optional<std::int32_t> kind = kindLine ? ParseInt(first.substr(7)) : std::nullopt)
+        DeviceKind = static_cast<std::uint8_t>(*kind);
     SettingsList.Reserve(static_cast<int>(lines.size()));
     for (std::string_view line : lines) {
         auto property = SettingFromLine(line);
@@ -611,6 +584,76 @@ std::string_view Unquoted(std::string_view value)
     return value;
 }
 
+bool IsHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+std::string_view TrimmedHtmlSpace(std::string_view text)
+{
+    while (!text.empty() && IsHtmlSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsHtmlSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+void SkipHtmlSpace(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && IsHtmlSpace(text[at]))
+        ++at;
+}
+
+struct HtmlAttribute {
+    std::string_view name;
+    std::string_view value; // without its quotes
+};
+
+// The attribute that starts at or after at in the inside of a tag, read the
+// way a browser reads it: white space around "=", single, double or no
+// quotes. Moves at past it.
+HtmlAttribute NextHtmlAttribute(std::string_view inside, std::size_t& at)
+{
+    while (at < inside.size() && (IsHtmlSpace(inside[at]) || inside[at] == '/'))
+        ++at;
+    HtmlAttribute attribute;
+    const std::size_t nameStart = at;
+    while (at < inside.size() && !IsHtmlSpace(inside[at]) && inside[at] != '=' && inside[at] != '/')
+        ++at;
+    attribute.name = inside.substr(nameStart, at - nameStart);
+    SkipHtmlSpace(inside, at);
+    if (at == inside.size() || inside[at] != '=')
+        return attribute;
+    ++at;
+    SkipHtmlSpace(inside, at);
+    const char quote = at < inside.size() ? inside[at] : '\0';
+    const bool quoted = quote == '"' || quote == '\'';
+    const std::size_t valueStart = quoted ? at + 1 : at;
+    std::size_t valueEnd = valueStart;
+    while (valueEnd < inside.size() && (quoted ? inside[valueEnd] != quote : !IsHtmlSpace(inside[valueEnd])))
+        ++valueEnd;
+    attribute.value = inside.substr(valueStart, valueEnd - valueStart);
+    at = quoted && valueEnd < inside.size() ? valueEnd + 1 : valueEnd;
+    return attribute;
+}
+
+// Whether a tag declares TYPE=password in any letter case, quoting or
+// spacing a browser accepts. The reader's own attribute rules are narrower;
+// a password they miss would be stored and sent back.
+bool DeclaresPasswordType(std::string_view tag)
+{
+    const std::string_view inside = TagInside(tag);
+    std::size_t at = 0;
+    while (at < inside.size() && !IsHtmlSpace(inside[at]))
+        ++at; // the tag's name
+    while (at < inside.size()) {
+        const HtmlAttribute attribute = NextHtmlAttribute(inside, at);
+        if (SameText(attribute.name, "Type") && SameText(TrimmedHtmlSpace(attribute.value), "Password"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string TVarnel::TagName(std::string_view tag)
@@ -660,7 +703,7 @@ bool TVarnel::HasAttribute(std::string_view name) const
     return TagAttributes.IndexOfName(name) >= 0 || TagAttributes.IndexOf(name) >= 0;
 }
 
-void TVarnel::ReadInput(TVarnelValues& settings)
+void TVarnel::ReadInput(std::string_view tag, TVarnelValues& settings)
 {
     const std::string_view type = AttributeView("Type");
     if (SameText(type, "Submit") || SameText(type, "Reset"))
@@ -671,7 +714,7 @@ void TVarnel::ReadInput(TVarnelValues& settings)
     if (!size.empty())
         property->FieldSize = StrToInt(size);
     // The manager never keeps a password: the field is kept, its value is not.
-    if (!SameText(type, "Password"))
+    if (!DeclaresPasswordType(tag))
         property->FieldValue = AttributeView("Value");
     std::string name = property->FieldName;
     settings.AddObject(std::move(name), std::move(property));
@@ -721,15 +764,29 @@ void TVarnel::ReadPage()
     if (kind == 0)
         RaiseAssertion("Unknown device type", UnitName, UnknownDeviceTypeLine);
 
+    // A device that drops the connection half way leaves a page that still
+    // reads, with some of the settings: the page counts only when the form
+    // it was read from was seen to end, or the whole document.
+    bool formEnded = false;
+    bool documentEnded = false;
     while (!AtPageEnd()) {
         const std::string_view tag = NextTag();
         SplitAttributes(TagAttributeText(tag));
         const std::string_view tagName = TagNameAsWritten(tag);
-        if (SameText(tagName, "INPUT"))
-            ReadInput(settings);
-        else if (SameText(tagName, "SELECT"))
+        if (SameText(tagName, "INPUT")) {
+            ReadInput(tag, settings);
+            formEnded = false;
+        } else if (SameText(tagName, "SELECT")) {
             ReadSelect(settings);
+            formEnded = false;
+        } else if (SameText(tagName, "/FORM")) {
+            formEnded = true;
+        } else if (SameText(tagName, "/HTML")) {
+            documentEnded = true;
+        }
     }
+    if (!formEnded && !documentEnded)
+        throw VarnelError("Page cut short: it ends before the end of its form. Try again.");
 
     SettingsList = std::move(settings);
     DeviceKind = kind;

@@ -126,7 +126,9 @@ public:
     // file is replaced atomically; on failure the old one stays as it was.
     void SaveConfiguration(const std::string& path) const;
     // Rebuilds SettingsList and DeviceKind from PageText and sets FromDevice;
-    // on failure the settings, kind and FromDevice stay as they were.
+    // on failure the settings, kind and FromDevice stay as they were. A page
+    // without "</FORM>" after its last setting and without "</HTML>" was cut
+    // short and fails.
     void ReadPage();
     // Body of the settings POST; "List index out of bounds (0)" for an empty list.
     std::string BuildUploadBody() const;
@@ -140,7 +142,8 @@ public:
     void SplitAttributes(std::string_view text);
     std::string AttributeValue(std::string_view name) const;
     bool HasAttribute(std::string_view name) const;
-    void ReadInput(TVarnelValues& settings);
+    // tag: the INPUT tag as the page has it; its attributes are already split.
+    void ReadInput(std::string_view tag, TVarnelValues& settings);
     void ReadSelect(TVarnelValues& settings);
 
 private:

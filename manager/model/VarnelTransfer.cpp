@@ -1,7 +1,9 @@
 #include "VarnelTransfer.h"
 
+#include <exception>
 #include <optional>
 
+#include "DeviceAddress.h"
 #include "DeviceHttp.h"
 #include "Varnel.h"
 
@@ -44,33 +46,106 @@ std::optional<std::string> UploadPath(std::uint8_t deviceKind) {
   }
 }
 
-// The page of the device, or empty text when none came: a device that closed
-// the connection early gives nothing, any other failure is reported first.
-std::string GetDevicePage(TransferEntry& device, TransferWindow& window, const TransferTimeouts& timeouts) {
-  try {
-    const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
-    return client->Get(DeviceUrl(device, "/admin/advanced"));
-  } catch (const DeviceClosedEarly&) {
-    return {};
-  } catch (const DeviceHttpError& error) {
-    window.ShowError("Unable to get configuration from Varnel " + Quoted(device.EntryName()) + "\r\n" +
-                     error.what());
-    return {};
-  }
+// How a transfer ended, for its closing status text.
+struct Outcome {
+  bool done = false;
+  // Why not, when the status text has to tell it; empty when an error box
+  // already did.
+  std::string reason;
+  // An error of the configuration, raised on once the status text shows.
+  std::exception_ptr error;
+
+  static Outcome Done() { return {true, {}, nullptr}; }
+  static Outcome Failed(std::string reason = {}) { return {false, std::move(reason), nullptr}; }
+  static Outcome Raised(std::string reason) { return {false, std::move(reason), std::current_exception()}; }
+};
+
+// "<from> copied to <to>" after a success; else "<from> not copied to <to>"
+// and the reason.
+std::string ClosingText(const Outcome& outcome, const std::string& from, const std::string& to) {
+  if (outcome.done) return from + " copied to " + to;
+  std::string text = from + " not copied to " + to;
+  if (!outcome.reason.empty()) text += ": " + outcome.reason;
+  return text;
 }
 
-void PostToDevice(TransferEntry& configuration, TransferEntry& device, const std::string& path,
-                  const std::string& body, TransferWindow& window, const TransferTimeouts& timeouts) {
+// A device address that is not a plain host and port is never handed to the
+// client: it could carry credentials, which the manager never sends.
+bool HasUsableAddress(const TransferEntry& device, TransferWindow& window, const std::string& boxHeading) {
+  if (IsUsableDeviceAddress(device.Address())) return true;
+  window.ShowError(boxHeading + "\r\nVarnel " + Quoted(device.EntryName()) +
+                   " has no usable address. Set its address with Edit Details (right click on its icon).");
+  return false;
+}
+
+// A status line is the device's own answer; any other failure is the
+// client's description, which need not name the device.
+std::string ExchangeErrorText(const TransferEntry& device, const DeviceHttpError& error) {
+  if (dynamic_cast<const DeviceErrorStatus*>(&error)) return error.what();
+  return Quoted(device.EntryName()) + " at " + device.Address() + ": " + error.what();
+}
+
+Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
+                           const TransferTimeouts& timeouts) {
+  const std::string boxHeading = "Unable to get configuration from Varnel " + Quoted(device.EntryName());
+  if (!HasUsableAddress(device, window, boxHeading)) return Outcome::Failed();
+  std::string page;
   try {
     const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
-    client->Post(DeviceUrl(device, path), body);
+    page = client->Get(DeviceUrl(device, "/admin/advanced"));
   } catch (const DeviceClosedEarly&) {
-    // The device may close without a reply once it has the settings: the
-    // write counts as done.
+    return Outcome::Failed("the device closed the connection without sending its page; try again");
   } catch (const DeviceHttpError& error) {
-    window.ShowError("Unable to save configuration " + Quoted(configuration.EntryName()) + " to Varnel " +
-                     Quoted(device.EntryName()) + "\r\n" + error.what());
+    window.ShowError(boxHeading + "\r\n" + ExchangeErrorText(device, error));
+    return Outcome::Failed();
   }
+  if (page.empty()) return Outcome::Failed("the device sent an empty page; try again");
+
+  TVarnel& settings = configuration.Settings();
+  try {
+    settings.PageText = std::move(page);
+    settings.ReadPage();
+  } catch (...) {
+    return Outcome::Raised("its page could not be read");
+  }
+  configuration.SetChanged(true);
+  // The user is told the copy is done only once it is on disk.
+  try {
+    configuration.SaveEntry();
+  } catch (...) {
+    return Outcome::Raised("its file could not be written");
+  }
+  return Outcome::Done();
+}
+
+Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
+                            const TransferTimeouts& timeouts) {
+  const TVarnel& settings = configuration.Settings();
+  std::string body;
+  try {
+    body = settings.BuildUploadBody();
+  } catch (...) {  // its one failure: an empty settings list
+    return Outcome::Raised("it holds no settings; copy a device into it first");
+  }
+  const std::optional<std::string> path = UploadPath(settings.DeviceKind);
+  if (!path) return Outcome::Failed("it does not say which kind of device it is for; copy a device into it first");
+
+  const std::string boxHeading = "Unable to save configuration " + Quoted(configuration.EntryName()) +
+                                 " to Varnel " + Quoted(device.EntryName());
+  if (!HasUsableAddress(device, window, boxHeading)) return Outcome::Failed();
+  try {
+    const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
+    client->Post(DeviceUrl(device, *path), body);
+  } catch (const DeviceClosedEarly&) {
+    // The device closed the connection without a word once the request was
+    // sent. A device may do that after taking the settings (it may restart
+    // to apply them), and the answer to a write is never used: the write
+    // counts as done. A reset or a failed send is still an error.
+  } catch (const DeviceHttpError& error) {
+    window.ShowError(boxHeading + "\r\n" + ExchangeErrorText(device, error));
+    return Outcome::Failed();
+  }
+  return Outcome::Done();
 }
 
 }  // namespace
@@ -97,18 +172,14 @@ void FetchFromDevice(TransferEntry& configuration, TransferEntry& device, Transf
   }
   window.SetStatusText("Copying Varnel " + Quoted(device.EntryName()) + " to configuration " +
                        Quoted(configuration.EntryName()));
+  Outcome outcome;
   {
     const BusyCursor busy(window);
-    const std::string page = GetDevicePage(device, window, timeouts);
-    if (!page.empty()) {
-      TVarnel& settings = configuration.Settings();
-      settings.PageText = page;
-      settings.ReadPage();
-      configuration.SetChanged(true);
-    }
+    outcome = CopyDeviceSettings(configuration, device, window, timeouts);
   }
-  window.SetStatusText("Varnel " + Quoted(device.EntryName()) + " copied to configuration " +
-                       Quoted(configuration.EntryName()));
+  window.SetStatusText(
+      ClosingText(outcome, "Varnel " + Quoted(device.EntryName()), "configuration " + Quoted(configuration.EntryName())));
+  if (outcome.error) std::rethrow_exception(outcome.error);
 }
 
 void SendToDevice(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
@@ -122,11 +193,8 @@ void SendToDevice(TransferEntry& configuration, TransferEntry& device, TransferW
   const BusyCursor busy(window);
   window.SetStatusText("Copying configuration " + Quoted(configuration.EntryName()) + " to Varnel " +
                        Quoted(device.EntryName()));
-  const TVarnel& settings = configuration.Settings();
-  const std::string body = settings.BuildUploadBody();
-  if (const std::optional<std::string> path = UploadPath(settings.DeviceKind)) {
-    PostToDevice(configuration, device, *path, body, window, timeouts);
-  }
-  window.SetStatusText("Configuration " + Quoted(configuration.EntryName()) + " copied to Varnel " +
-                       Quoted(device.EntryName()));
+  const Outcome outcome = WriteDeviceSettings(configuration, device, window, timeouts);
+  window.SetStatusText(
+      ClosingText(outcome, "Configuration " + Quoted(configuration.EntryName()), "Varnel " + Quoted(device.EntryName())));
+  if (outcome.error) std::rethrow_exception(outcome.error);
 }

@@ -20,6 +20,9 @@ class TransferEntry {
   virtual void SetIsNew(bool isNew) = 0;
   virtual bool Changed() const = 0;
   virtual void SetChanged(bool changed) = 0;
+  // Writes what changed to the entry's files now; raises VarnelError when
+  // they cannot be written.
+  virtual void SaveEntry() = 0;
 };
 
 // What a transfer uses of the main window; TForm1 implements it.
@@ -44,9 +47,14 @@ struct TransferTimeouts {
 };
 
 // Runs FetchFromDevice when the target is a configuration, else SendToDevice.
+// Each shows its closing status text: the "copied" text after a success, a
+// text saying the transfer failed after anything else. An error of the
+// configuration itself (a page that cannot be read, no settings to send, a
+// file that cannot be written) is raised on to the caller after that text.
 void TransferSettings(TransferEntry& target, TransferEntry& dragged, TransferWindow& window,
                       const TransferTimeouts& timeouts = {});
-// GETs the device's settings page and reads it into the configuration.
+// GETs the device's settings page, reads it into the configuration and
+// writes the configuration's file.
 void FetchFromDevice(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
                      const TransferTimeouts& timeouts = {});
 // POSTs the configuration's upload body to the device's upload path.

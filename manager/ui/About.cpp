@@ -20,7 +20,7 @@ QStringList AboutLines() {
       "administer, and check a configuration before",
       "you write it to a device.",
       "",
-      "Built with the Qt toolkit, libcurl and SimpleIni.",
+      "Built with the Qt toolkit and libcurl.",
       "",
       "----------- Change log -------",
       "",

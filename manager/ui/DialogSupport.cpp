@@ -23,3 +23,10 @@ void CentreOnScreen(QWidget* window) {
   window->move(area.left() + (area.width() - window->width()) / 2,
                area.top() + (area.height() - window->height()) / 2);
 }
+
+QMessageBox::StandardButton ExecMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons, QWidget* parent) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}

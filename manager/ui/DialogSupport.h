@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QString>
 
 class QLabel;
@@ -17,3 +18,9 @@ void PlaceControl(QWidget* control, int left, int top, int width, int height);
 // font than the original never cuts it off.
 QLabel* PlaceLabel(const QString& text, QWidget* parent, int left, int top, int width, int height);
 void CentreOnScreen(QWidget* window);
+
+// Shows a modal message box and gives the button pressed. Its text is shown
+// as plain text: names and other texts from files or devices are never read
+// as markup.
+QMessageBox::StandardButton ExecMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons, QWidget* parent);

@@ -1,7 +1,9 @@
 #include "EditDeviceDetails.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 
+#include "DeviceAddress.h"
 #include "DialogSupport.h"
 #include "XiControls.h"
 
@@ -37,4 +39,21 @@ void TEditDevice::showEvent(QShowEvent* event) {
   CentreOnScreen(this);
   Device_Name->setFocus();
   QDialog::showEvent(event);
+}
+
+void TEditDevice::accept() {
+  DeviceAddress->setText(DeviceAddress->text().trimmed());
+  // An empty address is a device that has none yet. A usable address is
+  // plain ASCII, so any other character fails the check as it should.
+  const QString address = DeviceAddress->text();
+  const std::string problem = address.isEmpty() ? std::string() : DeviceAddressProblem(address.toStdString());
+  if (problem.empty()) {
+    QDialog::accept();
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, "Invalid Address", QString::fromStdString(problem), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  DeviceAddress->setFocus();
+  DeviceAddress->selectAll();
 }

@@ -17,6 +17,11 @@ class TEditDevice : public QDialog {
   TXiButton* XiButton1 = nullptr;      // Ok
   TXiButton* XiButton2 = nullptr;      // Cancel
 
+ public slots:
+  // Closes with OK only for an address the device can be reached at (or
+  // none); otherwise says what is wrong and stays open.
+  void accept() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

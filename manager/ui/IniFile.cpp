@@ -1,26 +1,23 @@
 #include "IniFile.h"
 
-// Bytes are kept as they are: no character-set conversion.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 
+#include "FileReplacement.h"
+#include "ProfileText.h"
 #include "Varnel.h"
 
 namespace {
 
-// A file that cannot be read (missing, a folder, no permission) reads as
-// empty, so every key takes its default, as profile files always did.
-std::string ReadWholeFile(const std::string& path, bool& found) {
-  found = false;
+// The file's bytes; a missing file is empty. Any other failure (a folder, no
+// permission) gives nothing, and the file then reads as empty, so every key
+// takes its default, as profile files always did.
+std::optional<std::string> ReadProfileBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
   std::string bytes;
   char buffer[8192];
   for (;;) {
@@ -28,62 +25,13 @@ std::string ReadWholeFile(const std::string& path, bool& found) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
-      return {};
+      return std::nullopt;
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
-  found = true;
   return bytes;
-}
-
-void LoadProfile(const std::string& path, CSimpleIniA& ini) {
-  ini.SetUnicode(false);
-  ini.SetMultiKey(false);
-  ini.SetMultiLine(false);
-  ini.SetSpaces(false);
-  bool found = false;
-  const std::string bytes = ReadWholeFile(path, found);
-  if (found) ini.LoadData(bytes.data(), bytes.size());
-}
-
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// Writes the bytes beside the file and renames them over it.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  std::string temporary = FolderOf(path) + "/.kivtmp-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  // mkstemp creates the file for its owner only; give it the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
 }
 
 }  // namespace
@@ -123,10 +71,9 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-  CSimpleIniA ini;
-  LoadProfile(path_, ini);
-  const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr);
-  return value ? std::string(value) : defaultValue;
+  const std::optional<std::string> bytes = ReadProfileBytes(path_);
+  if (!bytes) return defaultValue;
+  return ProfileText(*bytes).Value(section, key).value_or(defaultValue);
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -140,12 +87,16 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  CSimpleIniA ini;
-  LoadProfile(path_, ini);
-  std::string text;
-  if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0 || ini.Save(text) < 0 ||
-      !ReplaceFile(path_, WithCrLf(text)))
+  // A file that exists but cannot be read is never replaced by one key alone.
+  std::optional<std::string> bytes = ReadProfileBytes(path_);
+  if (!bytes) throw VarnelError("Unable to write to " + path_);
+  ProfileText text(std::move(*bytes));
+  text.SetValue(section, key, value);
+  try {
+    ReplaceFile(path_, text.Bytes());
+  } catch (const VarnelError&) {
     throw VarnelError("Unable to write to " + path_);
+  }
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {

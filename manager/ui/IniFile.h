@@ -1,8 +1,10 @@
 // Files in the Windows profile format: "[Section]" lines followed by
 // "Key=Value" lines. Section and key names match without regard to letter
-// case; whatever is missing reads as the caller's default. Every write
-// changes one key and replaces the file at once through a temporary file in
-// the same folder, so a crash never leaves half a file behind.
+// case; whatever is missing reads as the caller's default, and a key that
+// appears twice reads as its first appearance. Every write changes that one
+// key's line, keeps every other byte of the file, and replaces the file at
+// once through a temporary file in the same folder, so a crash never leaves
+// half a file behind.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 
 #include "About.h"
 #include "Contents.h"
+#include "DialogSupport.h"
 #include "EditConfigurationDetails.h"
 #include "EditDeviceDetails.h"
 #include "IniFile.h"
@@ -167,6 +168,7 @@ void TForm1::BuildWindow() {
   setCentralWidget(central);
 
   statusLabel_ = new QLabel(this);
+  statusLabel_->setTextFormat(Qt::PlainText);  // the texts hold entry names
   statusBar()->addWidget(statusLabel_, 1);
   statusBar()->setSizeGripEnabled(false);
   statusBar()->setFixedHeight(kStatusBarHeight);
@@ -233,12 +235,24 @@ void TForm1::LoadEntries() {
     for (auto it = icons.rbegin(); it != icons.rend(); ++it) std::unique_ptr<TVarnelGraphic> gone(*it);
   }
   const std::vector<std::string> names = WorkingFolderNames();
-  LoadPanel(ConfigurationPanel, names, TVarnelGraphic::kConfigurationSuffix, false);
-  LoadPanel(DevicePanel, names, TVarnelGraphic::kDeviceSuffix, true);
+  std::vector<std::string> failures;
+  LoadPanel(ConfigurationPanel, names, TVarnelGraphic::kConfigurationSuffix, false, failures);
+  LoadPanel(DevicePanel, names, TVarnelGraphic::kDeviceSuffix, true, failures);
+  if (failures.empty()) return;
+  std::string message;
+  for (const std::string& failure : failures) message += failure + "\n";
+  message += failures.size() == 1
+                 ? "\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, then "
+                   "start VarnelManager again."
+                 : "\nThese files are left as they are and their entries take part in no copy. Mend or remove the "
+                   "files, then start VarnelManager again.";
+  throw VarnelError(message);
 }
 
+// An entry whose file fails to load still gets its icon, marked so that it
+// never writes its files; the failure is added to failures and loading goes on.
 void TForm1::LoadPanel(TXiPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
-                       bool isDevice) {
+                       bool isDevice, std::vector<std::string>& failures) {
   for (const std::string& fileName : fileNames) {
     if (!EndsWithIgnoringCase(fileName, suffix)) continue;
     const std::string name = NameFromFileName(fileName);
@@ -251,10 +265,10 @@ void TForm1::LoadPanel(TXiPanel* panel, const std::vector<std::string>& fileName
     icon->show();
     try {
       icon->LoadEntry();
-    } catch (...) {
+    } catch (const std::exception& error) {
       icon->MarkLoadFailed();
-      icon->UpdateForMode();
-      throw;
+      failures.push_back(std::string(isDevice ? "Device" : "Configuration") + " \"" + name +
+                         "\" could not be loaded from " + fileName + ": " + error.what());
     }
     icon->UpdateForMode();
   }
@@ -292,7 +306,7 @@ std::string TForm1::NameProblem(const TVarnelGraphic* icon, bool isDevice, const
 }
 
 void TForm1::ShowNameRefused(const std::string& problem) {
-  QMessageBox::warning(this, "Invalid Name", TextFromBytes(problem));
+  ExecMessageBox(QMessageBox::Warning, "Invalid Name", TextFromBytes(problem), QMessageBox::Ok, this);
 }
 
 // ---- drag and drop --------------------------------------------------------
@@ -437,14 +451,12 @@ void TForm1::About1Click() { AboutBox->exec(); }
 // ---- what the transfers use -----------------------------------------------
 
 bool TForm1::Confirm(const std::string& question) {
-  QMessageBox box(QMessageBox::Question, "Confirm", TextFromBytes(question),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  return box.exec() == QMessageBox::Yes;
+  return ExecMessageBox(QMessageBox::Question, "Confirm", TextFromBytes(question), QMessageBox::Yes | QMessageBox::No,
+                        this) == QMessageBox::Yes;
 }
 
 void TForm1::ShowError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, "Error", TextFromBytes(text), QMessageBox::Ok, this);
-  box.exec();
+  ExecMessageBox(QMessageBox::Critical, "Error", TextFromBytes(text), QMessageBox::Ok, this);
 }
 
 void TForm1::SetStatusText(const std::string& text) {

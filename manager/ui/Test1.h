@@ -27,8 +27,9 @@ class TForm1 : public QMainWindow, public TVarnelGraphicHost, public TransferWin
  public:
   static inline const std::string kSettingsFile = "VarnelConfig.Ini";
 
-  // Loads the mode and the entries of the working directory; a failure is
-  // shown in the error box and the window opens with what loaded before it.
+  // Loads the mode and the entries of the working directory. An entry that
+  // fails to load is shown but never written; the error box names its file,
+  // and every other entry loads.
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -55,6 +56,8 @@ class TForm1 : public QMainWindow, public TVarnelGraphicHost, public TransferWin
   void SetMoveMode(bool mode);
   void MoveButtonClick();
   void UpdateIconModes();
+  // Raises a VarnelError naming every entry that failed to load, once all
+  // the others are loaded.
   void LoadEntries();
   bool ConfigurationExists(const std::string& name) const;
   bool DeviceExists(const std::string& name) const;
@@ -104,7 +107,7 @@ class TForm1 : public QMainWindow, public TVarnelGraphicHost, public TransferWin
   void FormCreate();
   void FormDestroy();
   void LoadPanel(TXiPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
-                 bool isDevice);
+                 bool isDevice, std::vector<std::string>& failures);
   void PlaceStripBottom();
   void Rearrange(QWidget* panel);
 

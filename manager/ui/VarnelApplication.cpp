@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "DialogSupport.h"
 #include "VarnelGenericGraphic.h"
 #include "VarnelGraphic.h"
 
@@ -24,7 +25,5 @@ bool TVarnelApplication::notify(QObject* receiver, QEvent* event) {
 void ShowApplicationError(const std::string& message) {
   QString title = QCoreApplication::applicationName();
   if (title.isEmpty()) title = "VarnelManager";
-  QMessageBox box(QMessageBox::Critical, title, TextFromBytes(message), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+  ExecMessageBox(QMessageBox::Critical, title, TextFromBytes(message), QMessageBox::Ok, QApplication::activeWindow());
 }

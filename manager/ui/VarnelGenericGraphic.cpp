@@ -33,6 +33,7 @@ bool BytesFromText(const QString& text, std::string& bytes) {
 TVarnelGenericGraphic::TVarnelGenericGraphic(QWidget* ownerPanel, TIconHost& host)
     : QWidget(nullptr), host_(host), picture_(host.IconPicture()) {
   caption_ = new QLabel(ownerPanel);
+  caption_->setTextFormat(Qt::PlainText);  // a name is text, never markup
   QFont captionFont = caption_->font();
   captionFont.setPixelSize(11);
   caption_->setFont(captionFont);

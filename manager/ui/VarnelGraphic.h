@@ -53,6 +53,7 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
   void SetIsNew(bool isNew) override { isNew_ = isNew; }
   bool Changed() const override { return changed_; }
   void SetChanged(bool changed) override { changed_ = changed; }
+  void SaveEntry() override;
 
   void SetIsDevice(bool isDevice) { isDevice_ = isDevice; }
   void SetAddress(const std::string& address);
@@ -71,7 +72,6 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
 
   void StartNew();
   void LoadEntry();
-  void SaveEntry();
   void UpdateForMode();
   bool DragAutomatic() const { return dragAutomatic_; }
   QMenu* PopupMenu() const { return popupMenu_.get(); }

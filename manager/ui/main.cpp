@@ -1,15 +1,64 @@
 // VarnelManager: keeps copies of the settings of Varnel KIV voice adapters.
 // Every file it reads or writes lies in the working directory.
+#include <QObject>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
+#include "FileReplacement.h"
+#include "FolderLock.h"
 #include "Test1.h"
+#include "TerminationSignals.h"
+#include "Varnel.h"
 #include "VarnelApplication.h"
+#include "VarnelGraphic.h"
+
+namespace {
+
+std::string WorkingFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string(".") : folder.string();
+}
+
+// Said on the terminal as well, for a start from a script.
+void Refuse(const std::string& message) {
+  std::fprintf(stderr, "VarnelManager: %s\n", message.c_str());
+  ShowApplicationError(message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   TVarnelApplication application(argc, argv);
-  auto form1 = std::make_unique<TForm1>();
-  form1->show();
-  const int result = application.exec();
+  // From here on a logout, kill or Ctrl+C ends the program as the close box
+  // does, so that what the user changed is written.
+  TerminationSignals termination;
+  std::unique_ptr<TForm1> form1;
+  QObject::connect(&termination, &TerminationSignals::Arrived, [&form1] { CloseWindowAndItsDialogs(form1.get()); });
+
+  // A second manager on the same folder would overwrite this one's changes.
+  FolderLock lock(WorkingFolder(), "VarnelManager");
+  try {
+    if (!lock.TryLock()) {
+      Refuse(lock.InUseMessage());
+      return 1;
+    }
+  } catch (const VarnelError& error) {
+    Refuse(error.what());
+    return 1;
+  }
+  // Holding the lock, no save of ours is under way here: a temporary file
+  // whose writer is gone is what a killed save left behind.
+  RemoveStaleTemporaryFiles(".");
+
+  form1 = std::make_unique<TForm1>();
+  int result = 0;
+  if (!termination.Received()) {
+    form1->show();
+    result = application.exec();
+  }
   // Destroying the window makes every changed icon write its files.
   form1.reset();
   return result;

@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.SaveConfiguration(output);
     TVarnel again;
     again.LoadConfiguration(output);
-    // The saved file starts with its own Device= line.
-    if (again.SettingsList.Count() != record.SettingsList.Count() + 1)
+    // The saved file starts with its own Device= line, which gives the kind
+    // back whatever the file's length.
+    if (again.SettingsList.Count() != record.SettingsList.Count() + 1 || again.DeviceKind != record.DeviceKind)
         std::abort();
     for (int i = 0; i < record.SettingsList.Count(); ++i)
         if (!SameSetting(*record.SettingsList.Objects(i), *again.SettingsList.Objects(i + 1)))

@@ -1,13 +1,17 @@
 // Replies of any shape through the status-line classification and the
-// challenge parser, then the Authorization line built from what they left:
-// whatever a device sends, that line stays one line.
+// challenge parser, then the Authorization line built from what they left
+// (whatever a device sends, that line stays one line); and through the
+// reading of an upgrade command's answer, whose status line a message box may
+// show.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "Digest.h"
+#include "FetchWait.h"
 #include "UpgradeContext.h"
 
 namespace {
@@ -56,5 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // one line: its only line break is the one at its end (unless it was cut)
   const char* lineBreak = std::strpbrk(line, "\r\n");
   if (lineBreak && std::strcmp(lineBreak, "\r\n") != 0) std::abort();
+  const std::string refusal = RefusalStatusLine(std::string(reply).c_str());
+  if (refusal.size() > 80) std::abort();
+  for (char c : refusal) {
+    if (c < 0x20 || c > 0x7e) std::abort();
+  }
   return 0;
 }

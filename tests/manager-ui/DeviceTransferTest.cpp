@@ -44,8 +44,9 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
     EXPECT_EQ(form->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(copy->IsNew());
-    EXPECT_TRUE(copy->Changed());
-    EXPECT_FALSE(FileExists("Copy.Configuration")) << "the copy reaches the file only when the window closes";
+    EXPECT_FALSE(copy->Changed());
+    EXPECT_EQ(ReadFile("Copy.Configuration").rfind("Device=1\r\n", 0), 0u)
+        << "the copy is on disk before the user is told it is done";
     ASSERT_EQ(sim.HttpRequests().size(), 1u);
     EXPECT_EQ(sim.HttpRequests()[0].rfind("GET /admin/advanced HTTP/1.1\r\n", 0), 0u);
   }
@@ -97,7 +98,7 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   EXPECT_NE(check.find("\r\nP57=PCMA|PCMU=0|PCMA=8|G.729=18\r\n"), std::string::npos) << check;
 }
 
-TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndTheClosingStatus) {
+TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndAFailedStatus) {
   WorkFolder folder;
   WriteFile("Gone.Device", "[Device]\r\nIP=127.0.8.1:1\r\n");
   WriteFile("Kept.Configuration", "A=1\r\n");
@@ -114,9 +115,78 @@ TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndTheClosingStatus) {
   EXPECT_EQ(script.Met()[1].title, "Error");
   EXPECT_TRUE(script.Met()[1].text.startsWith("Unable to get configuration from Varnel \"Gone\"\r\n"))
       << script.Met()[1].text.toStdString();
-  EXPECT_EQ(form->StatusText(), "Varnel \"Gone\" copied to configuration \"Kept\"");
+  EXPECT_EQ(form->StatusText(), "Varnel \"Gone\" not copied to configuration \"Kept\"");
   EXPECT_FALSE(kept->Changed());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An error of the configuration raised by a drop leaves the event handler and
+// reaches the application's error box; the window goes on.
+TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
+  WorkFolder folder;
+  WriteFile("NoBody.html", "<html><form><INPUT NAME=a VALUE=1></form></html>");
+  SimRunner sim({"--listen", "127.0.8.2:0", "--page", folder.Path() + "/NoBody.html"});
+  WriteFile("Sim.Device", "[Device]\r\nIP=" + sim.HostPort() + "\r\n");
+  WriteFile("Sim.Device.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
+  WriteFile("Kept.Configuration", "Device=1\r\nA=1\r\n");
+  WriteFile("Kept.Configuration.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
+  WriteFile("Empty.Configuration", "");
+  WriteFile("Empty.Configuration.Ini", "[Location]\r\nX=20\r\nY=120\r\n");
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  auto form = OpenMainWindow();
+  form->SetTimeouts({2000, 5000});
+  TVarnelGraphic* device = IconNamed(form->DevicePanel, "Sim");
+  struct Drop {
+    const char* what;
+    QWidget* from;
+    QWidget* to;
+    QString message;
+    QString status;
+  };
+  const Drop drops[] = {
+      {"a page without a body tag", device, IconNamed(form->ConfigurationPanel, "Kept"),
+       "Unknown device type (Varnel, line 242)",
+       "Varnel \"Sim\" not copied to configuration \"Kept\": its page could not be read"},
+      {"a configuration without settings", IconNamed(form->ConfigurationPanel, "Empty"), device,
+       "List index out of bounds (0)",
+       "Configuration \"Empty\" not copied to Varnel \"Sim\": it holds no settings; copy a device into it first"},
+  };
+  for (const Drop& drop : drops) {
+    ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
+    DragWithMouse(drop.from, QPoint(10, 10), drop.to, QPoint(10, 10));
+    ASSERT_EQ(script.Met().size(), 2u) << drop.what;
+    EXPECT_EQ(script.Met()[0].title, "Confirm") << drop.what;
+    EXPECT_EQ(script.Met()[1].title, "VarnelManager") << drop.what;
+    EXPECT_EQ(script.Met()[1].text, drop.message) << drop.what;
+    EXPECT_EQ(form->StatusText(), drop.status) << drop.what;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << drop.what;
+  }
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(sim.HttpRequests().size(), 1u) << "the empty configuration sent nothing";
+  form.reset();
+  EXPECT_EQ(ReadFile("Kept.Configuration"), "Device=1\r\nA=1\r\n");
+}
+
+// A device whose address could carry credentials is never contacted; the
+// user is sent to Edit Details.
+TEST(DeviceTransfer, DeviceWithoutAUsableAddressPointsToEditDetails) {
+  WorkFolder folder;
+  SimRunner sim({"--listen", "127.0.8.3:0"});
+  WriteFile("Sim.Device", "[Device]\r\nIP=admin:secret@" + sim.HostPort() + "\r\n");
+  WriteFile("Kept.Configuration", "Device=1\r\nA=1\r\n");
+  WriteFile("Kept.Configuration.Ini", "[Location]\r\nX=150\r\nY=150\r\n");
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  auto form = OpenMainWindow();
+  ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
+  DragWithMouse(IconNamed(form->ConfigurationPanel, "Kept"), QPoint(10, 10), IconNamed(form->DevicePanel, "Sim"),
+                QPoint(10, 10));
+  ASSERT_EQ(script.Met().size(), 2u);
+  EXPECT_EQ(script.Met()[1].title, "Error");
+  EXPECT_EQ(script.Met()[1].text,
+            "Unable to save configuration \"Kept\" to Varnel \"Sim\"\r\nVarnel \"Sim\" has no usable address. "
+            "Set its address with Edit Details (right click on its icon).");
+  EXPECT_EQ(form->StatusText(), "Configuration \"Kept\" not copied to Varnel \"Sim\"");
+  EXPECT_TRUE(sim.HttpRequests().empty());
 }
 
 }  // namespace

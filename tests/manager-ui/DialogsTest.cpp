@@ -1,7 +1,9 @@
 // The four small dialogs: texts, default and cancel keys, results.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -121,27 +123,102 @@ TEST(Dialogs, CaptionsSizesAndTabOrder) {
   EXPECT_FALSE(contents.Memo1->isReadOnly()) << "the help text can be typed into";
 }
 
-TEST(Dialogs, HelpAndAboutTexts) {
-  const QStringList help = TContentsForm().Memo1->toPlainText().split('\n');
-  ASSERT_EQ(help.size(), 27);
-  EXPECT_EQ(help[0], "Brief instructions on how to use this program.");
-  EXPECT_EQ(help[6],
-            "In Dragging mode, you can drag a configuration and drop it on a device to copy the configuration to the "
-            "device. ");
-  EXPECT_EQ(help[22], "device's IP address can also have a port number associated with it (eg 10.0.1.1:123).");
-  EXPECT_EQ(help[26], "");
+// Every text the four dialogs show, written out: a slip in the program's
+// texts shows here.
+struct TextCase {
+  const char* what;
+  std::function<std::unique_ptr<QDialog>()> make;
+  QString title;
+  QStringList labels;
+  QStringList buttons;
+  QStringList memoLines;  // the help or About text, one entry per line
+};
 
-  const QStringList about = TAboutBox().Memo1->toPlainText().split('\n');
-  ASSERT_GE(about.size(), 12);
-  EXPECT_EQ(about[0], "VarnelUtil  Ver 2.0");
-  EXPECT_EQ(about[1], "");
-  const QStringList changeLog = about.mid(about.size() - 10);
-  EXPECT_EQ(changeLog, (QStringList{"----------- Change log -------", "", "Ver 2.0  17-Nov 2005", "",
-                                    "Added support for the QB4 device.",
-                                    "There is now 1 extra line of data in the saved configuration file to ",
-                                    "indicate what device it came from. If this is missing, then it assumes ", "an ",
-                                    "KIV-800. This was so that existing configuration files would remain ",
-                                    "usable."}));
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+
+class DialogTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(DialogTexts, AsWrittenOut) {
+  const TextCase& c = GetParam();
+  std::unique_ptr<QDialog> dialog = c.make();
+  EXPECT_EQ(dialog->windowTitle(), c.title);
+  QStringList labels;
+  for (const QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
+  EXPECT_EQ(labels, c.labels);
+  QStringList buttons;
+  for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) buttons << button->text();
+  EXPECT_EQ(buttons, c.buttons);
+  const auto* memo = dialog->findChild<QPlainTextEdit*>();
+  const QStringList memoLines = memo ? memo->toPlainText().split('\n') : QStringList();
+  ASSERT_EQ(memoLines.size(), c.memoLines.size());
+  for (qsizetype i = 0; i < memoLines.size(); ++i) EXPECT_EQ(memoLines[i], c.memoLines[i]) << "line " << i + 1;
 }
+
+const QStringList kHelpLines = {
+    "Brief instructions on how to use this program.",
+    "",
+    "There are 2 modes the screen can be in. Moving, or Dragging.",
+    "",
+    "In Moving mode, you can move the configuration and device icons around to suit.",
+    "",
+    "In Dragging mode, you can drag a configuration and drop it on a device to copy the configuration to the device. ",
+    "Dragging a device to a configuration will save the devices current setup details to that configuration.",
+    "",
+    "Note that no passwords are saved. If you need to have passwords changed, you will need to re-enter them using ",
+    "your browser as you would when using a browser to configure the Varnel.",
+    "",
+    "You can also drag a configuration or device and drop it on the trash can. This will delete the configuration or ",
+    "device.",
+    "",
+    "All operations that could affect a configuration or device will prompt you for confirmation before they "
+    "overwrite or ",
+    "delete the configuration or device.",
+    "",
+    "To create a new configuration or device, drag the \"New Entry\" icon and drop it on either the configurations "
+    "screen, ",
+    "or the devices screen. You will be prompted for the name to save it as.",
+    "",
+    "You can edit the name of a configuration, and the name or IP address of a device by right clicking on the icon. "
+    "The ",
+    "device's IP address can also have a port number associated with it (eg 10.0.1.1:123).",
+    "",
+    "Important files if you want to back up the configuration and settings are *.ini files in the same folder as the ",
+    "executable.",
+    "",
+};
+
+const QStringList kAboutLines = {
+    "VarnelUtil  Ver 2.0",
+    "",
+    "Keeps copies of the settings of Varnel KIV voice",
+    "adapters and writes them back.",
+    "",
+    "Provided as is, without warranty of any kind.",
+    "Use it only with devices you are allowed to",
+    "administer, and check a configuration before",
+    "you write it to a device.",
+    "",
+    "Built with the Qt toolkit and libcurl.",
+    "",
+    "----------- Change log -------",
+    "",
+    "Ver 2.0  17-Nov 2005",
+    "",
+    "Added support for the QB4 device.",
+    "There is now 1 extra line of data in the saved configuration file to ",
+    "indicate what device it came from. If this is missing, then it assumes ",
+    "an ",
+    "KIV-800. This was so that existing configuration files would remain ",
+    "usable.",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogTexts,
+    ::testing::Values(TextCase{"configuration details", Make<TEditConfiguration>(), "Configuration Details",
+                               {"Name"}, {"&Ok", "C&ancel"}, {}},
+                      TextCase{"device details", Make<TEditDevice>(), "Device Details", {"Name", "Address"},
+                               {"&Ok", "C&ancel"}, {}},
+                      TextCase{"help", Make<TContentsForm>(), "Contents", {}, {"&Ok"}, kHelpLines},
+                      TextCase{"about", Make<TAboutBox>(), "About", {}, {"&Ok"}, kAboutLines}));
 
 }  // namespace

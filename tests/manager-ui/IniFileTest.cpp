@@ -2,8 +2,13 @@
 // replacement through a temporary file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "FileReplacement.h"
 #include "IniFile.h"
 #include "ManagerTestSupport.h"
 #include "Varnel.h"
@@ -35,17 +40,23 @@ INSTANTIATE_TEST_SUITE_P(Texts, ProfileIntegers,
                                            IntegerCase{"0x", false, 0}, IntegerCase{"3.5", false, 0},
                                            IntegerCase{"99999999999", false, 0}));
 
-TEST(ProfileFile, WritesOneKeyAndKeepsTheRest) {
+TEST(ProfileFile, WritesOneKeyAndKeepsEveryOtherByte) {
   WorkFolder folder;
-  WriteFile("p.Ini", "; kept comment\r\n[Location]\r\nX=1\r\nY=2\r\n[Other]\r\nK=v\r\n");
+  const std::string before =
+      "; kept comment\r\n[Location]\r\nX = 1\r\nnote without equals\r\nY=2\r\ny=3\r\n"
+      "[Other]\r\nK=v\r\n[location]\r\nZ=4\r\n";
+  WriteFile("p.Ini", before);
   TIniFile ini("p.Ini");
+  EXPECT_EQ(ini.ReadInteger("Location", "Y", 0), 2) << "a repeated key reads as its first appearance";
+  EXPECT_EQ(ini.ReadInteger("Location", "Z", 0), 4) << "a repeated section is still read";
   ini.WriteInteger("LOCATION", "y", 300);
-  EXPECT_EQ(ini.ReadInteger("Location", "X", 0), 1);
-  EXPECT_EQ(ini.ReadInteger("Location", "Y", 0), 300);
-  EXPECT_EQ(ini.ReadString("other", "k", ""), "v");
-  const std::string text = ReadFile("p.Ini");
-  EXPECT_NE(text.find("; kept comment\r\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("\n", text.find("300")) - text.find("300"), 4u) << "lines end in CR LF";
+  EXPECT_EQ(ReadFile("p.Ini"),
+            "; kept comment\r\n[Location]\r\nX = 1\r\nnote without equals\r\nY=300\r\ny=3\r\n"
+            "[Other]\r\nK=v\r\n[location]\r\nZ=4\r\n");
+  ini.WriteString("Device", "IP", "10.0.1.1:123");
+  EXPECT_EQ(ReadFile("p.Ini"),
+            "; kept comment\r\n[Location]\r\nX = 1\r\nnote without equals\r\nY=300\r\ny=3\r\n"
+            "[Other]\r\nK=v\r\n[location]\r\nZ=4\r\n[Device]\r\nIP=10.0.1.1:123\r\n");
   EXPECT_EQ(FolderListing(), std::vector<std::string>{"p.Ini"}) << "no temporary file is left";
 }
 
@@ -56,6 +67,33 @@ TEST(ProfileFile, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
   EXPECT_FALSE(FileExists("d.Device")) << "reading creates nothing";
   ini.WriteString("Device", "IP", "10.0.1.1:123");
   EXPECT_EQ(ReadFile("d.Device"), "[Device]\r\nIP=10.0.1.1:123\r\n");
+}
+
+TEST(ProfileFile, ASaveKilledInTheMiddleLeavesATemporaryThatTheNextStartRemoves) {
+  WorkFolder folder;
+  const std::string before = "[Location]\r\nX=1\r\nY=2\r\n";
+  WriteFile("Lab.Device.Ini", before);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The file size limit kills the writer in the middle of its write.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit small{20, 20};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_DFL);
+    TIniFile("Lab.Device.Ini").WriteString("Location", "Note", std::string(100, 'n'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  const std::vector<std::string> listing = FolderListing();
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(listing[1].rfind("Lab.Device.Ini.tmp-" + std::to_string(child) + "-", 0), 0u) << listing[1];
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles("."), std::vector<std::string>{listing[1]});
+  EXPECT_EQ(FolderListing(), std::vector<std::string>{"Lab.Device.Ini"});
+  EXPECT_EQ(ReadFile("Lab.Device.Ini"), before);
 }
 
 TEST(ProfileFile, FailedWriteNamesTheFileAndLeavesTheOldOne) {

@@ -185,10 +185,13 @@ TEST_F(MainWindow, FolderNamedLikeAConfigurationGivesAnEntry) {
   WriteFile("z.Configuration", kTenSettings);
   ModalScript script({PressButton(QMessageBox::Ok)});
   auto form = OpenMainWindow();
-  EXPECT_EQ(Names(form->ConfigurationPanel), std::vector<std::string>{"x"});
+  EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"x", "z"}));
   ASSERT_EQ(script.Met().size(), 1u);
   EXPECT_EQ(script.Met()[0].title, "VarnelManager");
-  EXPECT_TRUE(script.Met()[0].text.contains("x.Configuration")) << script.Met()[0].text.toStdString();
+  EXPECT_EQ(script.Met()[0].text,
+            "Configuration \"x\" could not be loaded from x.Configuration: Cannot read file \"x.Configuration\". Is "
+            "a directory\n\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, "
+            "then start VarnelManager again.");
 }
 
 // ---- New Entry ------------------------------------------------------------
@@ -424,6 +427,50 @@ TEST_F(MainWindow, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesNothi
   }
   EXPECT_EQ(TIniFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.2:8080");
   EXPECT_FALSE(FileExists("D.Device"));
+}
+
+// An address is only a host and a port: credentials typed into it would be
+// sent by the HTTP client. The dialog says so and stays open; Cancel keeps
+// the old address.
+TEST_F(MainWindow, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
+  WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
+  const std::string deviceFile = ReadFile("D.Device");
+  {
+    auto form = OpenMainWindow();
+    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+    ModalScript script({[](QWidget* dialog) {
+                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          ASSERT_NE(edit, nullptr);
+                          edit->DeviceAddress->setText("admin:secret@127.0.8.5");
+                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Return);
+                        },
+                        PressButton(QMessageBox::Ok),
+                        [](QWidget* dialog) {
+                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          ASSERT_NE(edit, nullptr);
+                          EXPECT_EQ(edit->DeviceAddress->text(), "admin:secret@127.0.8.5") << "kept for mending";
+                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Escape);
+                        },
+                        [](QWidget* dialog) {
+                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          ASSERT_NE(edit, nullptr);
+                          edit->DeviceAddress->setText(" lab-7.example:8080 ");
+                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Return);
+                        }});
+    icon->EditDetailsClick();
+    ASSERT_EQ(script.Met().size(), 3u);
+    EXPECT_EQ(script.Met()[1].title, "Invalid Address");
+    EXPECT_EQ(script.Met()[1].text,
+              "An address cannot hold a user name or password. Type a host name or an IPv4 address, followed by \":\" "
+              "and a port when it is not 80 (eg 10.0.1.1:123).");
+    EXPECT_EQ(icon->Address(), "127.0.8.1");
+    EXPECT_FALSE(icon->Changed());
+
+    icon->EditDetailsClick();
+    EXPECT_EQ(icon->Address(), "lab-7.example:8080") << "the spaces around it are dropped";
+    EXPECT_EQ(script.Unanswered(), 0u);
+  }
+  EXPECT_EQ(TIniFile("D.Device").ReadString("Device", "IP", ""), "lab-7.example:8080");
 }
 
 // ---- deletion ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +50,10 @@ void ModalScript::Poll() {
     QObject::connect(menu, &QMenu::aboutToHide, timer_.get(), [this] { lastSeen_ = nullptr; },
                      Qt::SingleShotConnection);
   MetModal met{modal->metaObject()->className(), modal->windowTitle(), {}};
-  if (auto* box = qobject_cast<QMessageBox*>(modal)) met.text = box->text();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    met.text = box->text();
+    met.markup = ShownAsMarkup(box->textFormat(), box->text());
+  }
   if (auto* input = qobject_cast<QInputDialog*>(modal)) met.text = input->labelText();
   met_.push_back(met);
   // Act after this timer slot returns, so the window is fully up.
@@ -60,6 +64,10 @@ void ModalScript::Poll() {
     met_.back().className += " (unexpected)";
     QTimer::singleShot(0, modal, [modal] { modal->close(); });
   }
+}
+
+bool ShownAsMarkup(Qt::TextFormat format, const QString& text) {
+  return format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
 }
 
 ModalScript::Answer PressButton(QMessageBox::StandardButton button) {

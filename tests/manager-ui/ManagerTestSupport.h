@@ -31,7 +31,11 @@ struct MetModal {
   QString className;
   QString title;
   QString text;
+  bool markup = false;  // a message box that reads its text as rich text
 };
+
+// Whether a label or message box with this format shows text as markup.
+bool ShownAsMarkup(Qt::TextFormat format, const QString& text);
 
 // Answers the modal windows that open while it lives, in order: each answer
 // gets the modal window and acts on it (type, press a button). Modal windows

@@ -1,4 +1,4 @@
-// Starting on a configuration file that cannot be loaded.
+// Starting on configuration files that cannot be loaded.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -19,7 +19,7 @@ TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
   return nullptr;
 }
 
-TEST(Startup, LineWithoutEqualsShowsTheErrorAndTheBadFileIsNeverOverwritten) {
+TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNeverOverwritten) {
   WorkFolder folder;
   const std::string bad = "A=1\r\nthis line has no equals sign\r\nB=2\r\n";
   const std::string badPosition = "[Location]\r\nX=100\r\nY=100\r\n";
@@ -28,19 +28,29 @@ TEST(Startup, LineWithoutEqualsShowsTheErrorAndTheBadFileIsNeverOverwritten) {
   WriteFile("b.Configuration.Ini", badPosition);
   WriteFile("c.Configuration", "C=1\r\n");
   WriteFile("d.Device", "[Device]\r\nIP=127.0.8.1:9\r\n");
+  WriteFile("e.Configuration", "E=%Z1\r\n");
   {
     std::unique_ptr<TForm1> form;
     {
       ModalScript script({PressButton(QMessageBox::Ok)});
       form = OpenMainWindow();
-      ASSERT_EQ(script.Met().size(), 1u);
+      ASSERT_EQ(script.Met().size(), 1u) << "one box for all the bad files";
       EXPECT_EQ(script.Met()[0].title, "VarnelManager");
-      EXPECT_EQ(script.Met()[0].text, "Missing \"=\"");
+      EXPECT_EQ(script.Met()[0].text,
+                "Configuration \"b\" could not be loaded from b.Configuration: Missing \"=\"\n"
+                "Configuration \"e\" could not be loaded from e.Configuration: Invalid hex digit\n"
+                "\nThese files are left as they are and their entries take part in no copy. Mend or remove the "
+                "files, then start VarnelManager again.");
     }
+    for (const char* good : {"a", "c"}) {
+      ASSERT_NE(IconNamed(form->ConfigurationPanel, good), nullptr) << good;
+      EXPECT_FALSE(IconNamed(form->ConfigurationPanel, good)->LoadFailed()) << good;
+    }
+    ASSERT_NE(IconNamed(form->DevicePanel, "d"), nullptr) << "devices load after a bad configuration";
+    EXPECT_EQ(IconNamed(form->DevicePanel, "d")->Address(), "127.0.8.1:9");
+    ASSERT_NE(IconNamed(form->ConfigurationPanel, "e"), nullptr);
+    EXPECT_TRUE(IconNamed(form->ConfigurationPanel, "e")->LoadFailed());
     EXPECT_TRUE(form->isVisible());
-    ASSERT_NE(IconNamed(form->ConfigurationPanel, "a"), nullptr) << "entries before the bad file are loaded";
-    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "c"), nullptr) << "loading stops at the bad file";
-    EXPECT_EQ(IconNamed(form->DevicePanel, "d"), nullptr);
     TVarnelGraphic* b = IconNamed(form->ConfigurationPanel, "b");
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->LoadFailed());
@@ -51,7 +61,7 @@ TEST(Startup, LineWithoutEqualsShowsTheErrorAndTheBadFileIsNeverOverwritten) {
     QTest::mouseMove(b, QPoint(40, 40));
     QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     ModalScript naming({TypeAndAccept("dev")});
-    DragWithMouse(form->NewEntry, QPoint(30, 20), form->DevicePanel, QPoint(20, 20));
+    DragWithMouse(form->NewEntry, QPoint(30, 20), form->DevicePanel, QPoint(20, 200));
     TVarnelGraphic* dev = IconNamed(form->DevicePanel, "dev");
     ASSERT_NE(dev, nullptr);
     QTest::mouseClick(form->MoveButton, Qt::LeftButton);

@@ -45,8 +45,12 @@ TEST_F(ConfigurationFile, LoadsSettingsKindAndOptions)
         tenLines += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
 
     const LoadCase cases[] = {
-        {"ten lines keep kind 0", tenLines, 0, "Device=2\n" + SettingsDescribed(9)},
+        {"ten lines take the kind", tenLines, 2, "Device=2\n" + SettingsDescribed(9)},
         {"eleven lines take the kind", ElevenLinesAfter("Device=2"), 2, "Device=2\n" + SettingsDescribed(10)},
+        {"one setting after the kind line", "Device=1\r\nA=x\r\n", 1, "Device=1\nA=x\n"},
+        {"short file keeps the low 8 bits too", "Device=258\r\n", 2, "Device=258\n"},
+        {"short file whose kind is no integer loads as before", "Device=two\r\nA=1\r\n", 0, "Device=two\nA=1\n"},
+        {"short file with device= in lower case", "device=2\r\nA=1\r\n", 0, "device=2\nA=1\n"},
         {"device= in lower case is a setting", ElevenLinesAfter("device=2"), 1, "device=2\n" + SettingsDescribed(10)},
         {"kind keeps its low 8 bits", ElevenLinesAfter("Device=258"), 2, "Device=258\n" + SettingsDescribed(10)},
         {"old file without Device line", ElevenLinesAfter("old=x"), 1, "old=x\n" + SettingsDescribed(10)},
@@ -94,7 +98,7 @@ TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
     const LoadFailure cases[] = {
         {"missing file", "", "Cannot open file \"" + file + "\". No such file or directory", 2, ""},
         {"kind not an integer", ElevenLinesAfter("Device=two"), "'two' is not a valid integer value", 2, ""},
-        {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", 2, "Device=1\na=1\n"},
+        {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", 1, "Device=1\na=1\n"},
         {"empty line", ElevenLinesAfter("Device=1") + "\r\nz=1\r\n", "Missing \"=\"", 1,
          "Device=1\n" + SettingsDescribed(10)},
         {"escape cut short", "a=1\r\nb=%4\r\n", "Invalid hex digit", 2, "a=1\n"},
@@ -189,6 +193,45 @@ TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
     loaded.LoadConfiguration(file);
     EXPECT_EQ(loaded.DeviceKind, 1);
     EXPECT_EQ(Describe(loaded.SettingsList), "Device=1\n" + Describe(saved.SettingsList));
+}
+
+// What this program writes must load back as itself, whatever its length:
+// a copy of a small device that lost its kind could never be written back.
+TEST_F(ConfigurationFile, EveryFileThisProgramWritesReloadsWithItsKind)
+{
+    for (int settings : {0, 1, 9, 10}) {
+        for (std::uint8_t kind : {1, 2}) {
+            TVarnel saved;
+            saved.FromDevice = true;
+            saved.DeviceKind = kind;
+            for (int i = 1; i <= settings; ++i)
+                AddSetting(saved, "k" + std::to_string(i), std::to_string(i));
+            saved.SaveConfiguration(file);
+
+            TVarnel loaded;
+            loaded.LoadConfiguration(file);
+            EXPECT_EQ(loaded.DeviceKind, kind) << settings << " settings";
+            EXPECT_EQ(Describe(loaded.SettingsList), "Device=" + std::to_string(kind) + "\n" + SettingsDescribed(settings))
+                << settings << " settings";
+        }
+    }
+}
+
+// The option value written for an option is found the same way in a short
+// and in a long option list: lines without "=" have no text to match.
+TEST_F(ConfigurationFile, OptionValuesDoNotDependOnTheNumberOfOptions)
+{
+    for (int padding : {0, 20}) {
+        TVarnel record;
+        record.FromDevice = true;
+        record.DeviceKind = 1;
+        TVarnelProperty& property = AddDropDown(record, "D", "", {"bare", "=v"});
+        for (int i = 0; i < padding; ++i)
+            property.Options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
+        record.SaveConfiguration(file);
+        const std::string expected = "Device=1\r\nD=|=v|=v" + std::string(padding ? "|o0=0|" : "\r\n");
+        EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << property.Options->Count() << " options";
+    }
 }
 
 TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne)

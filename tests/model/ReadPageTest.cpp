@@ -46,53 +46,57 @@ const std::string Select =
     R"(<SELECT NAME="s"><OPTION VALUE="0">No</OPTION><OPTION VALUE="1" SELECTED>Yes</OPTION></SELECT>)";
 
 INSTANTIATE_TEST_SUITE_P(Pages, ReadPageReads, testing::Values(
-    PageCase{"bare body", "<html><body></body>", 1, ""},
-    PageCase{"body with attributes", "<Body bgcolor=white><INPUT NAME=a VALUE=1>", 2, "a=1\n"},
+    PageCase{"bare body", "<html><body></body></html>", 1, ""},
+    PageCase{"body with attributes", "<Body bgcolor=white><INPUT NAME=a VALUE=1></form>", 2, "a=1\n"},
     PageCase{"fields before the body make nothing",
-             "<INPUT NAME=x VALUE=1><SELECT NAME=y><OPTION>z</OPTION></SELECT><BODY><INPUT NAME=a>", 1, "a=\n"},
+             "<INPUT NAME=x VALUE=1><SELECT NAME=y><OPTION>z</OPTION></SELECT><BODY><INPUT NAME=a></FORM>", 1, "a=\n"},
     PageCase{"submit and reset make nothing",
-             R"(<body><INPUT TYPE="SUBMIT" NAME="x"><input type=reset><INPUT TYPE=hidden NAME=a VALUE=1>)", 1,
+             R"(<body><INPUT TYPE="SUBMIT" NAME="x"><input type=reset><INPUT TYPE=hidden NAME=a VALUE=1></form>)", 1,
              "a=1\n"},
-    PageCase{"quoted > stays in the value", R"(<body><INPUT NAME="a" VALUE="x>y">)", 1, "a=x>y\n"},
+    PageCase{"quoted > stays in the value", R"(<body><INPUT NAME="a" VALUE="x>y"></form>)", 1, "a=x>y\n"},
     PageCase{"quoted space stays, bare token after a space is dropped",
-             R"(<body><INPUT NAME="a" VALUE="b c"><INPUT NAME=b VALUE=b c>)", 1, "a=b c\nb=b\n"},
-    PageCase{"no name, repeated names", R"(<body><INPUT VALUE="v"><input name=d value=1><input name=D value=2>)", 1,
-             "=v\nd=1\nD=2\n"},
-    PageCase{"attribute names ignore case, many spaces", "<body><input   nAmE=a    vAlUe=\"q\"   >", 1, "a=q\n"},
-    PageCase{"checkbox value regardless of CHECKED", "<body><INPUT TYPE=checkbox NAME=c VALUE=on>", 1, "c=on\n"},
+             R"(<body><INPUT NAME="a" VALUE="b c"><INPUT NAME=b VALUE=b c></form>)", 1, "a=b c\nb=b\n"},
+    PageCase{"no name, repeated names",
+             R"(<body><INPUT VALUE="v"><input name=d value=1><input name=D value=2></form>)", 1, "=v\nd=1\nD=2\n"},
+    PageCase{"attribute names ignore case, many spaces", "<body><input   nAmE=a    vAlUe=\"q\"   ></form>", 1,
+             "a=q\n"},
+    PageCase{"checkbox value regardless of CHECKED", "<body><INPUT TYPE=checkbox NAME=c VALUE=on></form>", 1,
+             "c=on\n"},
     PageCase{"password value is never kept",
-             R"(<body><INPUT TYPE="Password" NAME="pw" VALUE="secret"><INPUT TYPE=text NAME=u VALUE=me>)", 1,
+             R"(<body><INPUT TYPE="Password" NAME="pw" VALUE="secret"><INPUT TYPE=text NAME=u VALUE=me></form>)", 1,
              "pw=\nu=me\n"},
-    PageCase{"drop-down", "<body>" + Select, 1, "s=Yes [No=0|Yes=1]\n"},
+    PageCase{"drop-down", "<body>" + Select + "</form>", 1, "s=Yes [No=0|Yes=1]\n"},
     PageCase{"lower-case drop-down",
-             R"(<body><select name="s"><option value="0">No</option><option value="1" selected>Yes</option></select>)",
+             R"(<body><select name="s"><option value="0">No</option><option value="1" selected>Yes</option></select>)"
+             "</form>",
              1, "s=Yes [No=0|Yes=1]\n"},
-    PageCase{"option text keeps its line break", "<body><SELECT NAME=s><OPTION VALUE=\"1\">Yes\r\n</OPTION></SELECT>",
-             1, "s= [Yes\r\n=1]\n"},
+    PageCase{"option text keeps its line break",
+             "<body><SELECT NAME=s><OPTION VALUE=\"1\">Yes\r\n</OPTION></SELECT></form>", 1, "s= [Yes\r\n=1]\n"},
     PageCase{"option without value, last selected wins",
-             "<body><SELECT NAME=s><OPTION SELECTED>A</OPTION><OPTION SELECTED=x>B</OPTION></SELECT>", 1,
+             "<body><SELECT NAME=s><OPTION SELECTED>A</OPTION><OPTION SELECTED=x>B</OPTION></SELECT></form>", 1,
              "s=B [A=|B=]\n"},
-    PageCase{"page ends inside a drop-down", "<body><SELECT NAME=s><OPTION VALUE=1>One</OPTION>", 1, "s= [One=1]\n"},
     PageCase{"empty drop-down and text between options",
-             "<body><SELECT NAME=e></SELECT><SELECT NAME=f>junk<B>bold</B></SELECT>", 1, "e= []\nf= []\n"},
-    PageCase{"only the first body tag decides", "<body x><body>", 2, ""},
-    PageCase{"comment runs to the next >", "<body><!-- <INPUT NAME=hidden> --><INPUT NAME=a>", 1, "a=\n"},
-    PageCase{"tag cut by the page end loses its last byte", "<body><INPUT NAME=a VALUE=\"1", 1, "a=\n"},
-    PageCase{"a lone quote as value is empty", "<body><INPUT NAME=a SIZE=\"12\" VALUE=\">", 1,
-             "a=\n"},
-    PageCase{"zero byte and high bytes are ordinary", "<body>\0<INPUT NAME=\xE9 VALUE=\"\xFF\0\">"s, 1,
-             "\xE9=\xFF\0\n"s}),
+             "<body><SELECT NAME=e></SELECT><SELECT NAME=f>junk<B>bold</B></SELECT></form>", 1, "e= []\nf= []\n"},
+    PageCase{"only the first body tag decides", "<body x><body></html>", 2, ""},
+    PageCase{"comment runs to the next >", "<body><!-- <INPUT NAME=hidden> --><INPUT NAME=a></form>", 1, "a=\n"},
+    PageCase{"zero byte and high bytes are ordinary", "<body>\0<INPUT NAME=\xE9 VALUE=\"\xFF\0\"></form>"s, 1,
+             "\xE9=\xFF\0\n"s},
+    PageCase{"the document's end stands for the form's", "<body><form><INPUT NAME=a VALUE=1></body></html>", 1,
+             "a=1\n"},
+    PageCase{"whatever follows the form's end", "<body><INPUT NAME=a VALUE=1></FORM></body", 1, "a=1\n"}),
     DescribeCase);
 
 TEST(ReadPage, KeepsTheSizeAttribute)
 {
     TVarnel record;
-    record.PageText = "<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c>";
+    record.PageText = "<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c></form>";
     record.ReadPage();
     EXPECT_EQ(record.SettingsList.Objects(0)->FieldSize, 12);
     EXPECT_EQ(record.SettingsList.Objects(1)->FieldSize, -3);
     EXPECT_EQ(record.SettingsList.Objects(2)->FieldSize, 0);
 }
+
+const std::string kCutShort = "Page cut short: it ends before the end of its form. Try again.";
 
 struct FailureCase {
     std::string page;
@@ -108,9 +112,18 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
         {"<body><OPTION VALUE=1>x</OPTION><SELECT NAME=s><OPTION VALUE=1>Yes<BR></OPTION></SELECT>",
          "Missing /OPTION tag"},
         {"<body><SELECT NAME=s><OPTION VALUE=1>Yes", "Missing /OPTION tag"},
-        {R"(<body><INPUT NAME="a" SIZE="ten">)", "'ten' is not a valid integer value"},
-        {"<body><INPUT NAME=a SIZE=99999999999>", "'99999999999' is not a valid integer value"},
-        {"<body><INPUT NAME=a SIZE=1.5>", "'1.5' is not a valid integer value"},
+        {R"(<body><INPUT NAME="a" SIZE="ten"></form>)", "'ten' is not a valid integer value"},
+        {"<body><INPUT NAME=a SIZE=99999999999></form>", "'99999999999' is not a valid integer value"},
+        {"<body><INPUT NAME=a SIZE=1.5></form>", "'1.5' is not a valid integer value"},
+        // The quoted text ends at the zero byte; the sentence does not.
+        {"<body><INPUT NAME=a SIZE=\"1\0x\"></form>"s, "'1' is not a valid integer value"},
+        {"<html><body></body>", kCutShort},
+        {"<body><SELECT NAME=s><OPTION VALUE=1>One</OPTION>", kCutShort},
+        {"<body><INPUT NAME=a VALUE=\"1", kCutShort},
+        {"<body><INPUT NAME=a SIZE=\"12\" VALUE=\"></html>", kCutShort},
+        {"<body><form><INPUT NAME=a></form><form><INPUT NAME=b>", kCutShort},
+        {"<body><INPUT NAME=a></FORM", kCutShort},
+        {"<body><INPUT NAME=a></HTM", kCutShort},
     };
     for (const auto& c : cases) {
         TVarnel record;
@@ -121,7 +134,7 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
             record.ReadPage();
             ADD_FAILURE() << "no error for " << c.page;
         } catch (const VarnelError& e) {
-            EXPECT_EQ(e.what(), c.message) << c.page;
+            EXPECT_EQ(std::string(e.what()), c.message) << c.page;
         }
         EXPECT_EQ(Describe(record.SettingsList), "kept=1\n") << c.page;
         EXPECT_EQ(record.DeviceKind, 2) << c.page;
@@ -132,13 +145,69 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
 TEST(ReadPage, FailureAfterAnEarlierReadKeepsThatRead)
 {
     TVarnel record;
-    record.PageText = "<body x><INPUT NAME=a VALUE=1>";
+    record.PageText = "<body x><INPUT NAME=a VALUE=1></form>";
     record.ReadPage();
-    record.PageText = "<body><INPUT NAME=b SIZE=x>";
+    record.PageText = "<body><INPUT NAME=b SIZE=x></form>";
     EXPECT_THROW(record.ReadPage(), VarnelError);
     EXPECT_EQ(Describe(record.SettingsList), "a=1\n");
     EXPECT_EQ(record.DeviceKind, 2);
     EXPECT_TRUE(record.FromDevice);
+}
+
+// A device that drops the connection in the middle of its page: wherever
+// the page is cut before its form ends, nothing of it is taken.
+TEST(ReadPage, EveryCutBeforeTheFormsEndFails)
+{
+    const std::string page =
+        "<html><head><title>Advanced</title></head>\r\n<body>\r\n<form method=post action=\"/admin/avarnel.kiv\">\r\n"
+        "<table><tr><td>Proxy:</td><td><INPUT TYPE=text NAME=\"Proxy\" SIZE=32 VALUE=\"sip.example.net\"></td></tr>\r\n"
+        "<tr><td>Codec:</td><td><SELECT NAME=\"Codec\"><OPTION VALUE=\"0\">G711</OPTION>"
+        "<OPTION VALUE=\"1\" SELECTED>G729</OPTION></SELECT></td></tr>\r\n"
+        "<tr><td>Name:</td><td><INPUT NAME=\"Name\" VALUE=\"Front Desk\"></td></tr></table>\r\n"
+        "<INPUT TYPE=submit VALUE=\"Save\">\r\n</form>\r\n</body>\r\n</html>\r\n";
+    const std::size_t formEnd = page.find("</form>") + 7;
+    for (std::size_t length = 0; length < formEnd; ++length) {
+        TVarnel record;
+        AddSetting(record, "kept", "1");
+        record.PageText = page.substr(0, length);
+        EXPECT_THROW(record.ReadPage(), VarnelError) << "cut after " << length << " bytes";
+        EXPECT_EQ(Describe(record.SettingsList), "kept=1\n") << "cut after " << length << " bytes";
+        EXPECT_FALSE(record.FromDevice);
+    }
+    for (std::size_t length : {formEnd, page.size()}) {
+        TVarnel record;
+        record.PageText = page.substr(0, length);
+        record.ReadPage();
+        EXPECT_EQ(Describe(record.SettingsList), "Proxy=sip.example.net\nCodec=G729 [G711=0|G729=1]\nName=Front Desk\n")
+            << length << " bytes";
+    }
+}
+
+// However the page writes the password type, the value stays on the page.
+TEST(ReadPage, PasswordInputsKeepNoValueHoweverTheTypeIsWritten)
+{
+    const std::string passwordTypes[] = {
+        "TYPE=password",    "type=PassWord",        "TYPE=\"password\"",   "TYPE='password'", "TYPE=\"password \"",
+        "TYPE=\" password\"", "TYPE = \"password\"", "TYPE\t=\tpassword", "TYPE='Password '",
+        "NAME=x TYPE=password", "TYPE=text TYPE=password",
+    };
+    for (const std::string& type : passwordTypes) {
+        TVarnel record;
+        record.PageText = "<body><INPUT " + type + " NAME=pw VALUE=hunter2></form>";
+        record.ReadPage();
+        ASSERT_EQ(record.SettingsList.Count(), 1) << type;
+        EXPECT_EQ(record.SettingsList.Objects(0)->FieldValue, "") << type;
+        EXPECT_EQ(record.BuildUploadBody().find("hunter2"), std::string::npos) << type;
+    }
+    // Other types, and the word inside another attribute's value, keep theirs.
+    const std::string otherTypes[] = {"TYPE=passwords", "TYPE=\"pass word\"", "TITLE=\"TYPE=password\"", "TYPE=text"};
+    for (const std::string& type : otherTypes) {
+        TVarnel record;
+        record.PageText = "<body><INPUT " + type + " NAME=v VALUE=kept></form>";
+        record.ReadPage();
+        ASSERT_EQ(record.SettingsList.Count(), 1) << type;
+        EXPECT_EQ(record.SettingsList.Objects(0)->FieldValue, "kept") << type;
+    }
 }
 
 TEST(ReaderSteps, TagNamesAndAttributes)

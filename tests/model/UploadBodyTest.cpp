@@ -83,7 +83,7 @@ TEST(BuildUploadBody, SendsWhatAPageReadGave)
     TVarnel record;
     record.PageText = R"(<body><INPUT TYPE=hidden NAME=id VALUE="7"><SELECT NAME=codec>)"
                       R"(<OPTION VALUE="g711">G.711</OPTION><OPTION VALUE="g729" SELECTED>G.729</OPTION></SELECT>)"
-                      R"(<INPUT TYPE=password NAME=pw VALUE="hunter2"><INPUT TYPE=submit VALUE=Save>)";
+                      R"(<INPUT TYPE=password NAME=pw VALUE="hunter2"><INPUT TYPE=submit VALUE=Save></form>)";
     record.ReadPage();
     EXPECT_EQ(record.BuildUploadBody(), "id=7&codec=g729&pw=");
 }

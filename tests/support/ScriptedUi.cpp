@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "DialogLogic.h"
 #include "UpgradeContext.h"
 
@@ -20,22 +23,49 @@ void ScriptedUi::CancelProgressAt(Progress window, int occurrence) {
   cancelAt_[window] = occurrence;
 }
 
+void ScriptedUi::CancelFromAnotherThreadOn(const std::string& linePrefix) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cancelOn_ = linePrefix;
+}
+
+void ScriptedUi::SetErrorBoxMs(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  errorBoxMs_ = ms;
+}
+
 void ScriptedUi::SetEventFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   eventFile_ = path;
 }
 
 void ScriptedUi::Record(const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  events_.push_back(line);
-  if (!eventFile_.empty()) {
-    int fd = ::open(eventFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd >= 0) {
-      std::string text = line + "\n";
-      (void)!::write(fd, text.data(), text.size());
-      ::close(fd);
+  bool pressCancel = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(line);
+    if (!eventFile_.empty()) {
+      int fd = ::open(eventFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (fd >= 0) {
+        std::string text = line + "\n";
+        (void)!::write(fd, text.data(), text.size());
+        ::close(fd);
+      }
+    }
+    if (!cancelOn_.empty() && !cancelPressed_ && line.rfind(cancelOn_, 0) == 0) {
+      cancelPressed_ = pressCancel = true;
+      errorShown_ = false;
     }
   }
+  if (pressCancel) PressCancelFromAnotherThread();
+}
+
+void ScriptedUi::PressCancelFromAnotherThread() {
+  std::thread([this] {
+    Record("cancel");
+    UserAbort();
+  }).detach();
+  std::unique_lock<std::mutex> lock(mutex_);
+  errorShownChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return errorShown_; });
 }
 
 std::vector<std::string> ScriptedUi::Events() const {
@@ -134,7 +164,17 @@ void ScriptedUi::SuccessDialog() {
   Record(std::string("success|") + Context().identity.softwareVersion);
 }
 
-void ScriptedUi::ShowUpgradeError(const std::string& text) { Record("error|" + text); }
+void ScriptedUi::ShowUpgradeError(const std::string& text) {
+  Record("error|" + text);
+  int openMs = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    errorShown_ = true;
+    openMs = errorBoxMs_;
+  }
+  errorShownChanged_.notify_all();
+  std::this_thread::sleep_for(std::chrono::milliseconds(openMs));
+}
 
 void ScriptedUi::OpenProgress(Progress window, const std::string& title, int rangeMax) {
   bool cancel = false;

@@ -6,6 +6,7 @@
 // after the child has ended itself.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -30,6 +31,16 @@ class ScriptedUi : public UpgradeUi {
   // Presses Cancel in a progress window when it opens for the n-th time
   // (1-based), which ends the process through UserAbort().
   void CancelProgressAt(Progress window, int occurrence);
+
+  // Presses Cancel from a thread of its own, as the window system would, the
+  // first time a line beginning with linePrefix is recorded ("cancel" is
+  // recorded, then UserAbort() runs there). The thread that recorded the line
+  // is held until the press is complete (the error box shows), so the moment
+  // is exact: it then goes on as a core thread would after a real press. For
+  // a ScriptedUi that lives until the process ends.
+  void CancelFromAnotherThreadOn(const std::string& linePrefix);
+  // How long each error box stays open before the user closes it (real time).
+  void SetErrorBoxMs(int ms);
 
   // Appends every recorded line to this file as it happens.
   void SetEventFile(const std::string& path);
@@ -56,6 +67,7 @@ class ScriptedUi : public UpgradeUi {
 
  private:
   void Record(const std::string& line);
+  void PressCancelFromAnotherThread();
   int TakeAnswer(std::deque<int>& answers, int fallback);
 
   mutable std::mutex mutex_;
@@ -63,4 +75,9 @@ class ScriptedUi : public UpgradeUi {
   std::string eventFile_;
   std::map<Progress, int> opened_, cancelAt_, position_, range_;
   std::map<Progress, bool> open_;
+  std::string cancelOn_;
+  bool cancelPressed_ = false;
+  bool errorShown_ = false;
+  std::condition_variable errorShownChanged_;
+  int errorBoxMs_ = 0;
 };

@@ -20,6 +20,13 @@ std::vector<std::string> RecordingWindow::Errors() const {
   return texts;
 }
 
+std::string RecordingWindow::LastStatus() const {
+  for (auto event = events.rbegin(); event != events.rend(); ++event) {
+    if (event->kind == "status") return event->text;
+  }
+  return {};
+}
+
 ReceivedRequest SplitRequest(const std::string& bytes) {
   ReceivedRequest request;
   const size_t headEnd = bytes.find("\r\n\r\n");

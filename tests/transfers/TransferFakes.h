@@ -21,8 +21,16 @@ class FakeEntry : public TransferEntry {
   void SetIsNew(bool isNew) override { isNew_ = isNew; }
   bool Changed() const override { return changed_; }
   void SetChanged(bool changed) override { changed_ = changed; }
+  // Counts the saves; with a save error set, raises it instead.
+  void SaveEntry() override {
+    if (!saveError.empty()) throw VarnelError(saveError);
+    ++saves;
+    changed_ = false;
+  }
 
   TVarnel& Record() { return settings_; }
+  int saves = 0;
+  std::string saveError;
 
  private:
   std::string name_;
@@ -56,6 +64,8 @@ class RecordingWindow : public TransferWindow {
   std::vector<std::string> Kinds() const;
   // Texts of the error boxes shown, in order.
   std::vector<std::string> Errors() const;
+  // The status text last shown; empty when none was.
+  std::string LastStatus() const;
 
   std::vector<Event> events;
 

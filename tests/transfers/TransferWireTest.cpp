@@ -71,7 +71,8 @@ TEST(TransferWire, CopyFromDeviceSendsThePlainGetAndFillsTheConfiguration) {
   };
   EXPECT_EQ(window.events, expected);
   TVarnel& record = configuration.Record();
-  EXPECT_TRUE(configuration.Changed());
+  EXPECT_EQ(configuration.saves, 1) << "the copy is written before the user is told it is done";
+  EXPECT_FALSE(configuration.Changed());
   EXPECT_TRUE(record.FromDevice);
   EXPECT_EQ(record.DeviceKind, 1);
   ASSERT_EQ(record.SettingsList.Count(), 3);

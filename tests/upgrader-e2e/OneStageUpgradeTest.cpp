@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ TEST(OneStageUpgrade, NoAnswerToTheFirstRequest) {
 // A device that accepts the connection and never answers is no answer once
 // nothing has come for the silence bound.
 TEST(OneStageUpgrade, StalledDeviceIsNoResponse) {
-  const Hosts hosts = HostsFor(20);
+  const Hosts hosts = HostsFor(22);
   SimRunner sim(SimArgs(hosts, {"--fault", "hang"}));
   UpgradeTarget target = TargetOf(sim, hosts);
   target.httpTimeouts.silenceMs = 500;
@@ -194,7 +195,7 @@ TEST(OneStageUpgrade, StalledDeviceIsNoResponse) {
 // The device was at the target version already, and after the reboot it
 // answers with a page that shows no version: nothing proves the upgrade.
 TEST(OneStageUpgrade, VersionReadBeforeTheUpgradeProvesNothing) {
-  const Hosts hosts = HostsFor(21);
+  const Hosts hosts = HostsFor(23);
   SimRunner sim(SimArgs(hosts, {"--identity-version", "5.2.1", "--fault", "status:503",
                                 "--fault-path", "/admin/advanced", "--fault-skip", "1"}));
   const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});
@@ -212,6 +213,122 @@ TEST(OneStageUpgrade, DeviceReportingAnotherVersionFails) {
   EXPECT_TRUE(outcome.Has("error|Upgrade Failed: Version not matching")) << outcome.Text();
   EXPECT_EQ(outcome.Count("success|"), 0);
   EXPECT_EQ(outcome.events.back(), "process ended");
+}
+
+// The device's TFTP packets as the sim logged them: what it received from
+// the upgrader, in order.
+std::vector<std::string> ReceivedByTheSim(const SimRunner& sim) {
+  std::vector<std::string> received;
+  for (const TftpPacket& p : sim.TftpPackets()) {
+    if (!p.sentBySim) received.push_back(p.bytes);
+  }
+  return received;
+}
+
+int DataBlockOf(const std::string& packet) {
+  if (packet.size() < 4 || packet[0] != 0 || packet[1] != 3) return -1;
+  return (static_cast<unsigned char>(packet[2]) << 8) | static_cast<unsigned char>(packet[3]);
+}
+
+// Cancel pressed from another thread at a chosen moment: from then on nothing
+// leaves the upgrader, although the message stays open for a while (the user
+// reads it) before the process ends.
+TEST(OneStageUpgrade, NothingIsSentAfterCancel) {
+  struct Case {
+    const char* name;
+    std::string title, titleAfterAddress;  // Cancel is pressed when this title shows
+    int errorBoxMs;         // longer than what would follow without the stop
+    int lastBlockReceived;  // the last DATA block the device gets
+    bool imageReceived;
+  };
+  // The sample image has 393,216 bytes: blocks 1 to 768 of 512 bytes and an
+  // empty block 769. The title with 2048 bytes is shown once ACK 4 has come,
+  // before block 5 is sent; the reboot wait lasts about a second here.
+  const Case cases[] = {
+      {"in the middle of the transfer", "title UploadProgress|Uploading Target Firmware to KIV@",
+       " 2048/393216 Bytes", 1500, 4, false},
+      {"during the reboot wait", "title UploadProgress|Updating Target Firmware to KIV@", "", 3000,
+       769, true},
+  };
+  int caseNumber = 15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Hosts hosts = HostsFor(caseNumber++);
+    SimRunner sim(SimArgs(hosts, {}));
+    UpgradeScript script;
+    const std::string title = c.title + hosts.device + c.titleAfterAddress;
+    script.cancelOn = title;
+    script.errorBoxMs = c.errorBoxMs;
+    const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
+    ExpectEndedWithZero(outcome);
+
+    // Nothing shown after the press but the message.
+    const auto press = std::find(outcome.events.begin(), outcome.events.end(), "cancel");
+    ASSERT_NE(press, outcome.events.end()) << outcome.Text();
+    EXPECT_NE(std::find(outcome.events.begin(), press, title), press) << outcome.Text();
+    EXPECT_EQ(std::vector<std::string>(press + 1, outcome.events.end()),
+              (std::vector<std::string>{"error|Upgrade Failed: User Abort", "process ended"}))
+        << outcome.Text();
+
+    // The device's log: the page and upgrade requests, then the blocks up to
+    // the press and nothing after them (no block, no verification request).
+    const std::vector<std::string> requests = RequestLines(sim);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("GET /admin/upgrade?tftp://", 0), 0u);
+    const std::vector<std::string> received = ReceivedByTheSim(sim);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(DataBlockOf(received.back()), c.lastBlockReceived);
+    int highest = 0;
+    for (const std::string& packet : received) highest = std::max(highest, DataBlockOf(packet));
+    EXPECT_EQ(highest, c.lastBlockReceived);
+    bool imageReceived = false;
+    for (const std::string& e : sim.Events()) imageReceived |= e.rfind("upgrade received", 0) == 0;
+    EXPECT_EQ(imageReceived, c.imageReceived);
+  }
+}
+
+// A device that never fetches its image, whatever it answered to the upgrade
+// command, is reported after a bounded wait; one that fetches is served even
+// when it answered with an error.
+TEST(OneStageUpgrade, DeviceThatNeverFetchesIsReported) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> fault;
+    uint32_t fetchWaitMs, fetchWaitAfterRefusalMs;  // the bound not meant is too long to reach
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"refused", {"--fault", "status:500"}, 60000, 1000,
+       "error|Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 500 Internal Server Error)"},
+      {"accepted", {"--fault", "status:200"}, 1000, 60000,
+       "error|Upgrade Failed: No Firmware Download Request From KIV"},
+      {"no answer", {"--fault", "close"}, 1000, 60000,
+       "error|Upgrade Failed: No Firmware Download Request From KIV"},
+      {"refused but fetches", {"--fault", "status:503", "--fault-acts"}, 60000, 8000,
+       "success|5.2.1"},
+  };
+  int caseNumber = 17;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Hosts hosts = HostsFor(caseNumber++);
+    std::vector<std::string> args = {"--fault-path", "/admin/upgrade"};
+    args.insert(args.end(), c.fault.begin(), c.fault.end());
+    SimRunner sim(SimArgs(hosts, args));
+    UpgradeTarget target = TargetOf(sim, hosts);
+    target.fetchWaitMs = c.fetchWaitMs;
+    target.fetchWaitAfterRefusalMs = c.fetchWaitAfterRefusalMs;
+    const UpgradeOutcome outcome = RunUpgrade(target, {});
+    ExpectEndedWithZero(outcome);
+    const std::vector<std::string> shown = outcome.Lines(c.shown[0] == 'e' ? "error|" : "success|");
+    EXPECT_EQ(shown, std::vector<std::string>{c.shown}) << outcome.Text();
+    EXPECT_EQ(outcome.events.back(), "process ended") << outcome.Text();
+    if (c.shown[0] == 'e') {
+      // The waiting window closes before the message; the device got nothing.
+      ASSERT_GE(outcome.events.size(), 3u);
+      EXPECT_EQ(outcome.events[outcome.events.size() - 3], "close DownloadWait") << outcome.Text();
+      EXPECT_TRUE(ReceivedByTheSim(sim).empty());
+    }
+  }
 }
 
 // Cancel at every window: the run ends with exit code 0, with the message the

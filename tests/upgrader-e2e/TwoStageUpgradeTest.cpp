@@ -81,4 +81,31 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
   }
 }
 
+// The wait for the second read request starts with the second upgrade
+// request: a device that refuses it is reported after the bound of a refusal,
+// although the first stage's wait began long before.
+TEST(TwoStageUpgrade, RefusedSecondRequestIsReported) {
+  const std::string device = "127.0.7.70", pc = "127.0.7.71";
+  SimRunner sim({"--listen", device + ":0", "--reboot-seconds", "0.2", "--identity-version",
+                 "2.0.13", "--fault-path", "/admin/upgrade", "--fault-skip", "1", "--fault",
+                 "status:403"});
+  UpgradeTarget target{device, sim.Port(), pc, 6969};
+  target.fetchWaitMs = 5000;
+  target.fetchWaitAfterRefusalMs = 1000;
+  const UpgradeOutcome outcome = RunUpgrade(target, {});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.Text();
+  EXPECT_EQ(outcome.Lines("error|"),
+            std::vector<std::string>{"error|Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 403 Forbidden)"})
+      << outcome.Text();
+  EXPECT_EQ(outcome.Count("success|"), 0);
+  EXPECT_EQ(outcome.Count("open DownloadWait|"), 2);
+  std::vector<std::string> received;
+  for (const std::string& e : sim.Events()) {
+    if (e.rfind("upgrade received", 0) == 0) received.push_back(e);
+  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_NE(received[0].find("version 3.1.7"), std::string::npos) << received[0];
+}
+
 }  // namespace

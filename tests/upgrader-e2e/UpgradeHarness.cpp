@@ -99,6 +99,8 @@ class FlowUi final : public ScriptedUi {
   if (ui.addressEntries.empty()) ui.addressEntries.push_back(target.deviceAddress);
   ui.passwordEntries = script.passwordEntries;
   for (const auto& [window, occurrence] : script.cancelAt) ui.CancelProgressAt(window, occurrence);
+  if (!script.cancelOn.empty()) ui.CancelFromAnotherThreadOn(script.cancelOn);
+  ui.SetErrorBoxMs(script.errorBoxMs);
   SetUi(&ui);
   // KIV_E2E_TRACE=1 shows the upgrader's trace lines when a case needs looking into.
   if (std::getenv("KIV_E2E_TRACE")) {
@@ -108,6 +110,10 @@ class FlowUi final : public ScriptedUi {
   Context().devicePort = target.devicePort;
   Context().firstTftpPort = target.firstTftpPort;
   Context().httpTimeouts = target.httpTimeouts;
+  if (target.fetchWaitMs) Context().fetchWaitMs = target.fetchWaitMs;
+  if (target.fetchWaitAfterRefusalMs) {
+    Context().fetchWaitAfterRefusalMs = target.fetchWaitAfterRefusalMs;
+  }
   RunUpgrader();
   AppendLine(eventFile, "flow returned");
   EndProcess();

@@ -21,6 +21,10 @@ struct UpgradeScript {
   std::deque<std::string> addressEntries;
   std::deque<std::pair<std::string, std::string>> passwordEntries;  // none left: Cancel
   std::vector<std::pair<UpgradeUi::Progress, int>> cancelAt;        // window, n-th opening
+  // Cancel pressed from another thread when a line beginning with this is
+  // shown (see ScriptedUi::CancelFromAnotherThreadOn); empty: never.
+  std::string cancelOn;
+  int errorBoxMs = 0;  // how long each error box stays open
 };
 
 struct UpgradeTarget {
@@ -29,6 +33,9 @@ struct UpgradeTarget {
   std::string pcAddress;  // the PC's only address
   uint16_t firstTftpPort = 0;
   HttpTimeouts httpTimeouts;  // the product's bounds unless a case shortens them
+  // Bounds of the wait for the device's read request; 0 keeps the product's.
+  uint32_t fetchWaitMs = 0;
+  uint32_t fetchWaitAfterRefusalMs = 0;
 };
 
 struct UpgradeOutcome {

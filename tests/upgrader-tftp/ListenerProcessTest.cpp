@@ -22,6 +22,7 @@
 namespace {
 
 const uint32_t kServerAddress = Loopback(50);
+const uint32_t kDeviceAddress = Loopback(51);
 const std::vector<uint8_t> kTargetImage = RandomImage(3000, 21);
 const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
 
@@ -46,6 +47,7 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
   snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
   snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
   context.firstTftpPort = firstPort;
+  context.deviceAddress = kDeviceAddress;
   if (twoStage) ScriptDeviceReplies({{100, "3.1.7"}, {100, "5.2.1"}});
   else ScriptDeviceReplies({{100, "5.2.1"}});
 
@@ -128,7 +130,7 @@ TEST_F(ListenerProcess, ServesTheTargetStageFromTheFirstFreePortThenEndsTheProce
   ASSERT_NE(child_, -1);
   EXPECT_EQ(port, first + 2);
 
-  UdpSocket client(Loopback(51));
+  UdpSocket client(kDeviceAddress);
   FetchOutcome outcome = Fetch(client, kServerAddress, port, "/kiv4d2.bi1");
   const int status = WaitForChild(child_, 10000);
   ASSERT_TRUE(outcome.completed);
@@ -147,7 +149,7 @@ TEST_F(ListenerProcess, TwoStagesServeTheTransitionImageThenTheTargetImage) {
   ASSERT_NE(child_, -1);
   ASSERT_NE(port, 0);
 
-  UdpSocket client(Loopback(52));
+  UdpSocket client(kDeviceAddress);
   FetchOutcome transition = Fetch(client, kServerAddress, port, "/kiv4d2.bi0");
   // The second request is refused until the listener waits again with the
   // new name; the client keeps asking.
@@ -187,7 +189,7 @@ TEST_F(ListenerProcess, CancelEndsTheProcessAndSendsTheDeviceNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(ScriptedUi::Name(c.window));
     truncate(eventFile_.c_str(), 0);
-    UdpSocket client(Loopback(53));
+    UdpSocket client(kDeviceAddress);
     const uint16_t port = StartChild(false, 47469, &c.window);
     ASSERT_NE(child_, -1);
     if (port != 0) {

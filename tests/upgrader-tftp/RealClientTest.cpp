@@ -64,7 +64,8 @@ TEST_P(RealClient, FetchesTheImageByteExact) {
   if (!HaveProgram(c.program)) GTEST_SKIP() << c.program << " is not installed";
   // Not a multiple of 512, more than one block's counter byte.
   const std::vector<uint8_t> image = RandomImage(300 * 1024 + 123, 31);
-  Listen(60);
+  // The clients send from the address the system picks for loopback.
+  Listen(60, 0x7f000001);
   auto served = ServeInBackground(image, 20000);
 
   char pattern[] = "/tmp/upgrader-tftp-fetch-XXXXXX";

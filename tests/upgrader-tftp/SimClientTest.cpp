@@ -40,7 +40,7 @@ TEST_P(SimClient, FetchesFromOurServer) {
   ScaledClock clock(c.clockFactor);
   ClockScope scope(&clock);
   const std::vector<uint8_t> image = RandomImage(1500, 41);  // blocks of 512, 512 and 476 bytes
-  Listen(70);
+  Listen(70, Loopback(71));
   auto served = ServeInBackground(image, 20000 * static_cast<int>(c.clockFactor));
 
   char pattern[] = "/tmp/upgrader-tftp-sim-XXXXXX";

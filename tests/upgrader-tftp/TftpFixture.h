@@ -42,6 +42,7 @@ class TftpFixture : public ::testing::Test {
     snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
     snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
     context.identity = DeviceIdentity{};
+    context.deviceAddress = 0;
     context.targetImage = {};
     context.transitionImage = {};
     ScriptDeviceReplies({});
@@ -56,8 +57,10 @@ class TftpFixture : public ::testing::Test {
     SetClock(nullptr);
   }
 
-  // Binds a listener on the given loopback address (system-chosen port).
-  TftpListener& Listen(int lastByte) {
+  // Binds a listener on the given loopback address (system-chosen port) for
+  // the device at deviceAddress: read requests from elsewhere are ignored.
+  TftpListener& Listen(int lastByte, uint32_t deviceAddress) {
+    Context().deviceAddress = deviceAddress;
     const char* failure = OpenTftpListener(listener_, Loopback(lastByte), 0);
     if (failure) ADD_FAILURE() << failure;
     return listener_;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "TestClocks.h"
 #include "TftpFixture.h"
@@ -132,7 +133,7 @@ TEST_P(TftpLayout, ServesEveryBlockAndReportsProgress) {
   const LayoutCase& c = GetParam();
   Context().SetStage(c.stage);
   const std::vector<uint8_t> image = RandomImage(c.size, c.size + 1);
-  Listen(10);
+  Listen(10, Loopback(11));
   auto served = ServeInBackground(image);
   UdpSocket client(Loopback(11));
   FetchOutcome outcome = Fetch(client, listener_.localAddress, listener_.port, kName);
@@ -165,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{0, UpgradeStage::Target, {4}, 1},
                       LayoutCase{1000, UpgradeStage::Target, {516, 492}, 2},
                       LayoutCase{1024, UpgradeStage::Transition, {516, 516, 4}, 3},
-                      LayoutCase{65534u * 512, UpgradeStage::Target, {516, 516, 4}, 65535}),
+                      // The largest image the build accepts: block 65535 holds 511 bytes.
+                      LayoutCase{33553919, UpgradeStage::Target, {516, 516, 515}, 65535}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       return "Bytes" + std::to_string(info.param.size);
     });
@@ -174,7 +176,7 @@ TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
   VirtualClock still;  // only polls that time out count: the interval is >= 100 ms
   ClockScope scope(&still);
   const std::vector<uint8_t> image = RandomImage(1000, 3);
-  Listen(12);
+  Listen(12, Loopback(13));
   auto served = ServeInBackground(image, -1);
   UdpSocket client(Loopback(13));
   client.SendTo(ReadRequest(kName, {}), listener_.localAddress, listener_.port);
@@ -210,7 +212,7 @@ TEST_F(TftpFixture, PlainClientIgnoringTheOackIsServedWithoutOptions) {
   for (bool repeatsRequest : {true, false}) {
     SCOPED_TRACE(repeatsRequest ? "repeats its request" : "stays silent");
     const std::vector<uint8_t> image = RandomImage(700, 4);
-    Listen(14);
+    Listen(14, Loopback(15));
     auto served = ServeInBackground(image, 200000);
     UdpSocket client(Loopback(15));
     const std::vector<uint8_t> request = ReadRequest(kName, {});
@@ -240,7 +242,7 @@ TEST_F(TftpFixture, RepeatedRequestWithOptionsDoesNotSkipTheOack) {
   ScaledClock fast(20);
   ClockScope scope(&fast);
   const std::vector<uint8_t> image = RandomImage(700, 4);
-  Listen(16);
+  Listen(16, Loopback(17));
   auto served = ServeInBackground(image, 200000);
   UdpSocket client(Loopback(17));
   client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
@@ -268,7 +270,7 @@ TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
   ScaledClock fast(50);  // 100 ms of the clock pass in 2 ms
   ClockScope scope(&fast);
   const std::vector<uint8_t> image = RandomImage(1000, 5);
-  Listen(18);
+  Listen(18, Loopback(19));
   auto served = ServeInBackground(image, 500000);
   UdpSocket client(Loopback(19));
   client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
@@ -287,7 +289,7 @@ TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
   ScaledClock fast(50);
   ClockScope scope(&fast);
   const std::vector<uint8_t> image = RandomImage(1500, 6);
-  Listen(20);
+  Listen(20, Loopback(21));
   auto served = ServeInBackground(image, 500000);
   UdpSocket client(Loopback(21));
   client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
@@ -317,7 +319,7 @@ TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
   VirtualClock still;
   ClockScope scope(&still);
   const std::vector<uint8_t> image = RandomImage(1000, 8);
-  Listen(22);
+  Listen(22, Loopback(23));
   auto served = ServeInBackground(image, -1);
   UdpSocket client(Loopback(23));
   client.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
@@ -344,7 +346,7 @@ TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
 // after them is then served.
 TEST_F(TftpFixture, ListenerIgnoresEverythingButTheOneReadRequest) {
   const std::vector<uint8_t> image = RandomImage(100, 9);
-  Listen(24);
+  Listen(24, Loopback(25));
   int traced = 0;
   SetTraceSink([&](const std::string&) { ++traced; });
   auto served = ServeInBackground(image);
@@ -383,7 +385,7 @@ TEST_F(TftpFixture, ListenerIgnoresEverythingButTheOneReadRequest) {
 
 TEST_F(TftpFixture, SecondReadRequestDuringTransferIsIgnored) {
   const std::vector<uint8_t> image = RandomImage(5000, 10);
-  Listen(26);
+  Listen(26, Loopback(27));
   auto served = ServeInBackground(image);
   UdpSocket device(Loopback(27)), other(Loopback(28)), sameHost(Loopback(27));
   device.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
@@ -414,18 +416,56 @@ TEST_F(TftpFixture, SecondReadRequestDuringTransferIsIgnored) {
   EXPECT_FALSE(sameHost.Receive(packet, 0));
 }
 
+// Another host that guessed the file name asks first: it is ignored (and
+// traced), the device itself is served, and the version is checked at the
+// device's address.
+TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
+  SkipSleepClock clock;  // the reboot wait passes at once
+  ClockScope scope(&clock);
+  const std::vector<uint8_t> image = RandomImage(1300, 12);
+  Context().targetImage = {image.data(), static_cast<uint32_t>(image.size())};
+  ScriptDeviceReplies({{100, "5.2.1"}});
+  std::vector<std::string> traces;
+  std::mutex tracesMutex;
+  SetTraceSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(tracesMutex);
+    traces.push_back(line);
+  });
+  Listen(44, Loopback(45));
+  auto stage = std::async(std::launch::async, [this] { return RunListenerStage(listener_, 10000); });
+  UdpSocket intruder(Loopback(46)), device(Loopback(45));
+  intruder.SendTo(ReadRequest(kName), listener_.localAddress, listener_.port);
+  std::vector<uint8_t> packet;
+  EXPECT_FALSE(intruder.Receive(packet, 100)) << "the intruder got opcode " << OpcodeOf(packet);
+
+  FetchOutcome outcome = Fetch(device, listener_.localAddress, listener_.port, kName);
+  ASSERT_TRUE(stage.get());
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_TRUE(outcome.data == image);
+  EXPECT_FALSE(intruder.Receive(packet, 0));
+  const std::vector<RecordedRequest> requests = RecordedRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].deviceAddress, Loopback(45));
+  EXPECT_EQ(ui.CountEvents("success|5.2.1"), 1);
+  std::lock_guard<std::mutex> lock(tracesMutex);
+  const std::string expected = "TFTP datagram from 127.0.6.46:" + std::to_string(intruder.Port()) +
+                               " ignored: not the device\n";
+  EXPECT_NE(std::find(traces.begin(), traces.end(), expected), traces.end());
+}
+
 // 10% of the datagrams lost in each direction while strangers flood the port
 // with junk: the image still arrives byte-exact and no stranger gets a byte.
 TEST_F(TftpFixture, CompletesThroughLossAndJunk) {
   ScaledClock fast(10);  // the server resends after 10 ms
   ClockScope scope(&fast);
   const std::vector<uint8_t> image = RandomImage(120 * 1024 + 77, 11);
-  Listen(30);
+  Listen(30, Loopback(32));
   auto served = ServeInBackground(image, 100000);
   LossyRelay relay(Loopback(31), Loopback(32), listener_.localAddress, listener_.port, 0.10, 1234);
   UdpSocket client(Loopback(36));
   // Strangers start once the transfer is under way: before it, a read request
-  // for the right name from anyone is a real request.
+  // for the right name from the device's own address (a source of the junk
+  // too) is a real request.
   std::vector<uint8_t> packet;
   bool started = false;
   for (int i = 0; i < 100 && !started; ++i) {

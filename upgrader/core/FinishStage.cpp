@@ -6,6 +6,7 @@
 
 #include "DeviceRequest.h"
 #include "Platform.h"
+#include "SendGate.h"
 #include "UpgradeUi.h"
 
 namespace {
@@ -75,6 +76,7 @@ void RebootWait() {
            Context().deviceAddressText);
   Ui().SetProgressTitle(window, title);
   for (;;) {
+    StopHereIfSendGateClosed();  // cancelled: no verification follows
     uint32_t elapsed = TicksSince(start);
     Ui().SetProgressPosition(window, static_cast<int>(elapsed));
     if (elapsed >= kRebootWaitTicks) break;

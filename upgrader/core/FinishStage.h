@@ -38,5 +38,5 @@ void RebootWait();
 // Ends the stage of the transfer that has just ended (completed or not): the
 // reboot wait, then the failure message or the verification of the version
 // the device reports, and for the Target stage the success window. Requests
-// go from localAddress to the device address the read request came from.
+// go from localAddress to deviceAddress.
 void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed);

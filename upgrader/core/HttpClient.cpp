@@ -17,6 +17,7 @@
 #include "DeviceIdentity.h"
 #include "Digest.h"
 #include "Platform.h"
+#include "SendGate.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
 
@@ -84,6 +85,12 @@ int ComposeRequest(uint32_t deviceAddress, const char* path, char* request, size
   return static_cast<int>(used);
 }
 
+// Nothing leaves once the user has cancelled (SendGate.h).
+ssize_t SendThroughGate(int fd, const char* data, size_t length) {
+  SendPermit permit;
+  return send(fd, data, length, MSG_NOSIGNAL);
+}
+
 // Connects within timeoutMs; on failure errno tells why (ETIMEDOUT for the
 // bound). The socket is blocking again afterwards.
 bool ConnectWithin(int fd, const sockaddr_in& device, uint32_t timeoutMs) {
@@ -147,6 +154,7 @@ void DeferFatalErrorsOnThisThread() { fatalErrorsDeferred = true; }
 
 int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
                          uint16_t devicePort) {
+  StopHereIfSendGateClosed();  // cancelled: no new connection
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) FailUpgrade("Upgrade Failed: Can't open HTTP socket");
   if (!BindFirstFreePort(fd, localAddress, firstLocalPort)) {
@@ -177,7 +185,7 @@ int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddre
   static char request[2048];
   int length = ComposeRequest(deviceAddress, path, request, sizeof request);
   Trace("HTTP GET %s (%d bytes)\n", path, length);
-  if (send(fd, request, static_cast<size_t>(length), MSG_NOSIGNAL) < 0) {
+  if (SendThroughGate(fd, request, static_cast<size_t>(length)) < 0) {
     Trace("HTTP send failed: %s\n", std::strerror(errno));
   }
   int received = 0;

@@ -39,7 +39,8 @@ std::string UpgradeRequestPath(uint16_t port) {
 
 void SendUpgradeRequest(uint16_t port) {
   const std::string path = UpgradeRequestPath(port);
-  RequestDevice(path.c_str());
+  const int received = RequestDevice(path.c_str());
+  Context().fetchWait.Start(received > 0 ? ReplyBuffer() : "");
 }
 
 void DecideUpgradeStages() {

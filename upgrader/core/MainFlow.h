@@ -16,8 +16,10 @@ int RunUpgrader();
 // The path that tells the device to fetch tftpFileName from localAddress:port.
 std::string UpgradeRequestPath(uint16_t port);
 
-// Sends that path to the device; its answer is not looked at, since the
-// device's TFTP request is what counts.
+// Sends that path to the device, then starts the listener's bounded wait for
+// the device's read request (Context().fetchWait) with the device's answer:
+// the read request is what counts, but a refusal shortens the wait and is
+// named when no request comes.
 void SendUpgradeRequest(uint16_t port);
 
 // In a two-stage build, makes the upgrade direct (stage Target) when the

@@ -17,6 +17,7 @@
 
 #include "FinishStage.h"
 #include "Platform.h"
+#include "SendGate.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
 
@@ -72,6 +73,7 @@ int ReceiveDatagram(int socket, unsigned char* buffer, uint32_t& fromAddress,
 void SendPacket(int socket, const unsigned char* packet, size_t length, uint32_t address,
                 uint16_t port) {
   sockaddr_in to = MakeAddress(address, port);
+  SendPermit permit;
   (void)sendto(socket, packet, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
@@ -175,6 +177,15 @@ void ResendLastPacket(TftpTransfer& transfer) {
   EndProcess();
 }
 
+// Another host on the network may guess the file name; only the device the
+// user named is served.
+bool IsFromDeviceAddress(uint32_t address, uint16_t port) {
+  if (address == Context().deviceAddress) return true;
+  Trace("TFTP datagram from %u.%u.%u.%u:%u ignored: not the device\n", address >> 24,
+        (address >> 16) & 255, (address >> 8) & 255, address & 255, static_cast<unsigned>(port));
+  return false;
+}
+
 }  // namespace
 
 const char* OpenTftpListener(TftpListener& listener, uint32_t localAddress, uint16_t firstPort) {
@@ -229,7 +240,9 @@ void ListenForRequest(TftpListener* listener) {
       EndProcess();
     }
     // The transition stage has ended, whatever its outcome; the main flow now
-    // sends the request for the target image.
+    // sends the request for the target image, and the wait for the device's
+    // read request starts again when it has.
+    Context().fetchWait.Reset();
     Context().SetStage(UpgradeStage::Target);
   }
 }
@@ -240,7 +253,11 @@ bool RunListenerStage(TftpListener& listener, int waitLimitMs) {
   TftpReadRequest request;
   bool accepted = AwaitReadRequest(listener, request, waitLimitMs);
   Ui().CloseProgress(UpgradeUi::Progress::DownloadWait);
-  if (!accepted) return false;
+  if (!accepted) {
+    const std::string failure = Context().fetchWait.Failure();
+    if (!failure.empty()) ShowFailureAndEnd(failure.c_str());
+    return false;
+  }
   RunTftpTransfer(listener.socket, listener.localAddress, listener.port, request.address,
                   request.port, request.fileName, request.hasOptions);
   return true;
@@ -251,6 +268,8 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
   uint32_t mark = start;
   uint32_t waitCounter = 0;
   for (;;) {
+    StopHereIfSendGateClosed();
+    if (!Context().fetchWait.Failure().empty()) return false;
     if (WaitForDatagram(listener.socket, kTftpIdleWaitMs)) {
       // The bar moves one step per millisecond waited, round to 0 after 999.
       uint32_t now = GetClock().NowMs();
@@ -263,7 +282,7 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
     uint32_t fromAddress = 0;
     uint16_t fromPort = 0;
     int length = ReceiveDatagram(listener.socket, listener.receiveBuffer, fromAddress, fromPort);
-    if (length < 0) continue;
+    if (length < 0 || !IsFromDeviceAddress(fromAddress, fromPort)) continue;
     if (ParseReadRequest(listener.receiveBuffer, length, Context().tftpFileName.Get().c_str(),
                          request)) {
       request.address = fromAddress;
@@ -290,7 +309,9 @@ void RunTftpTransfer(int socket, uint32_t localAddress, uint16_t localPort,
                                                                        : context.transitionImage;
   PrepareTransfer(*transfer, image.data, image.size);
   bool completed = ServeImage(*transfer);
-  FinishStage(transfer->localAddress, transfer->deviceAddress, completed);
+  // Verified at the address the user named, which is the one the request
+  // came from.
+  FinishStage(transfer->localAddress, Context().deviceAddress, completed);
 }
 
 void PrepareTransfer(TftpTransfer& transfer, const unsigned char* image, uint32_t imageSize) {
@@ -308,9 +329,9 @@ void PrepareTransfer(TftpTransfer& transfer, const unsigned char* image, uint32_
   OpenUploadProgress(transfer.blockCount);
 }
 
-// One block in flight. Block numbers never wrap: an image of 65,535 blocks or
-// more cannot be served, and its transfer fails on the first ACK that does not
-// match.
+// One block in flight. Block numbers never wrap: the build refuses an image
+// of 65,535 blocks of 512 bytes or more (its last block number would not fit
+// in 16 bits).
 bool ServeImage(TftpTransfer& transfer) {
   SetNonBlocking(transfer.socket);
   SendOack(transfer.socket, transfer.packet, transfer.deviceAddress, transfer.devicePort,

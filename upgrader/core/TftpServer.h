@@ -2,7 +2,8 @@
 //
 // One listener on the first free UDP port from Context().firstTftpPort (69 in
 // the product), bound to localAddress, runs on a thread of its own. It accepts
-// exactly one read request per stage, for exactly the name in tftpFileName, and
+// exactly one read request per stage, for exactly the name in tftpFileName and
+// only from the device's address (the file name alone is easily guessed), and
 // serves the carried image of the current stage in 512-byte blocks with one
 // block in flight, answering from the listening port. It always acknowledges
 // the options "tsize" (the image size) and "timeout" ("5") and nothing else,
@@ -78,8 +79,10 @@ const char* OpenTftpListener(TftpListener& listener, uint32_t localAddress, uint
 [[noreturn]] void ListenForRequest(TftpListener* listener);
 
 // One stage of the listener: the waiting window until an accepted read
-// request, then RunTftpTransfer. Returns false only when waitLimitMs (on the
-// clock; negative = no limit) ran out first.
+// request, then RunTftpTransfer. When the device has not sent its request
+// within the bound of Context().fetchWait, shows the failure and ends the
+// process. Returns false only when waitLimitMs (on the clock; negative = no
+// limit) ran out first.
 bool RunListenerStage(TftpListener& listener, int waitLimitMs = -1);
 
 // What the listener accepted: the source of the request and its name.
@@ -90,8 +93,10 @@ struct TftpReadRequest {
   bool hasOptions = false;
 };
 
-// Reads the listener's socket until a read request for tftpFileName arrives,
-// advancing the waiting window's bar. False when waitLimitMs ran out.
+// Reads the listener's socket until a read request for tftpFileName arrives
+// from the device's address (Context().deviceAddress; datagrams from other
+// hosts are traced and ignored), advancing the waiting window's bar. False
+// when waitLimitMs or the bound of Context().fetchWait ran out.
 bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int waitLimitMs = -1);
 
 // What the listener makes of one datagram: true when it is a read request for

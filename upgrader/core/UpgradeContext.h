@@ -1,10 +1,11 @@
 // The one process-wide state of KivUpgrade and the records it holds.
 //
 // The main flow thread, the TFTP listener thread and the short-lived request
-// workers all reach it through Context(). Only upgradeStage and tftpFileName are
-// written by one long-lived thread while the other runs; both are shared safely
-// (atomic stage, file name replaced as a whole under a lock). Everything else is
-// handed over between threads by the end of the thread that wrote it.
+// workers all reach it through Context(). Only upgradeStage, tftpFileName and
+// fetchWait are written by one long-lived thread while the other runs; they are
+// shared safely (an atomic stage, the other two under their own locks).
+// Everything else is handed over between threads by the end of the thread that
+// wrote it.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "FetchWait.h"
 #include "HttpTimeouts.h"
 
 enum class UpgradeStage : int { Transition = 0, Target = 1 };
@@ -84,6 +86,13 @@ struct UpgradeContext {
   uint32_t deviceAddress = 0;       // host order; 0 = none
   char deviceAddressText[32] = {};
   TftpFileName tftpFileName;
+  // The listener's wait for the read request once the device has been told to
+  // fetch its image, and its bounds: five minutes leave time to hang up the
+  // phones (the device fetches only when idle); a device that refused the
+  // command and still fetches does so at once. Tests set shorter bounds.
+  FetchWait fetchWait;
+  uint32_t fetchWaitMs = 300000;
+  uint32_t fetchWaitAfterRefusalMs = 15000;
 
   DeviceIdentity identity{};
   AuthState auth{};

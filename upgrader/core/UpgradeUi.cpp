@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Platform.h"
+#include "SendGate.h"
 
 namespace {
 std::atomic<UpgradeUi*> currentUi{nullptr};
@@ -12,6 +13,7 @@ UpgradeUi& Ui() { return *currentUi.load(); }
 void SetUi(UpgradeUi* ui) { currentUi.store(ui); }
 
 void UserAbort() {
+  CloseSendGate();
   Ui().ShowUpgradeError("Upgrade Failed: User Abort");
   EndProcess();
 }

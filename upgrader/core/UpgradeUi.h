@@ -49,5 +49,6 @@ class UpgradeUi {
 UpgradeUi& Ui();
 void SetUi(UpgradeUi* ui);
 
-// Shows "Upgrade Failed: User Abort" and ends the process (exit code 0).
+// Stops everything from leaving the program (SendGate.h), shows "Upgrade
+// Failed: User Abort" and ends the process (exit code 0).
 [[noreturn]] void UserAbort();

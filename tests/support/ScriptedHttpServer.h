@@ -1,4 +1,4 @@
-// A device stand-in for the HTTP client's tests: listens on a loopback
+// A device stand-in for the HTTP clients' tests: listens on a loopback
 // address and an ephemeral port, reads each request up to its empty line,
 // records it, answers with whatever the responder returns and closes.
 #pragma once

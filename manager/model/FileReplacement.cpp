@@ -1,0 +1,144 @@
+#include "FileReplacement.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "Varnel.h"
+
+namespace {
+
+const std::string_view TemporaryMark = ".tmp-";
+
+[[noreturn]] void RaiseFileError(const char* action, const std::string& path, int error)
+{
+    throw VarnelError(std::string("Cannot ") + action + " file \"" + path + "\". " + std::strerror(error));
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// Opens a new file beside path, so that the final rename stays within one
+// file system; the usual umask applies to it as to any created file.
+int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + std::string(TemporaryMark) + std::to_string(::getpid()) + "-" +
+            std::to_string(counter++);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    text.remove_prefix(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (fold(text[i]) != fold(suffix[i]))
+            return false;
+    }
+    return true;
+}
+
+// A decimal number of 1 to 9 digits; -1 for anything else.
+long SmallNumber(std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 9)
+        return -1;
+    long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool ProcessRuns(long pid)
+{
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+void ReplaceFile(const std::string& path, std::string_view bytes)
+{
+    std::string temporaryPath;
+    const int fd = CreateTemporaryBeside(path, temporaryPath);
+    if (fd < 0)
+        RaiseFileError("create", path, errno);
+    int error = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporaryPath.c_str());
+        RaiseFileError("write", path, error);
+    }
+}
+
+long TemporaryFileWriter(std::string_view fileName)
+{
+    const auto mark = fileName.rfind(TemporaryMark);
+    if (mark == std::string_view::npos)
+        return 0;
+    const std::string_view file = fileName.substr(0, mark);
+    if (!EndsWithIgnoringCase(file, ".Configuration") && !EndsWithIgnoringCase(file, ".Device") &&
+        !EndsWithIgnoringCase(file, ".Ini"))
+        return 0;
+    const std::string_view rest = fileName.substr(mark + TemporaryMark.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || SmallNumber(rest.substr(dash + 1)) < 0)
+        return 0;
+    // Process ids 0 and 1 never write here (and 0 would name a process group).
+    const long pid = SmallNumber(rest.substr(0, dash));
+    return pid > 1 ? pid : 0;
+}
+
+std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    std::vector<std::string> removed;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return removed;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        const long writer = TemporaryFileWriter(name);
+        if (writer == 0 || ProcessRuns(writer))
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::unlink(path.c_str()) == 0)
+            removed.push_back(name);
+    }
+    ::closedir(listing);
+    return removed;
+}

@@ -1,0 +1,127 @@
+// The working folder's lock: one holder at a time, named to whoever is
+// refused, and dropped by the system when the holder dies.
+#include "FolderLock.h"
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A child process that takes the folder's lock and then waits to be killed;
+// stopped by its PID when the test ends, also on failure.
+class LockingChild {
+public:
+    explicit LockingChild(const std::string& folder)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(ready[0]);
+            FolderLock lock(folder, "child");
+            const char answer = lock.TryLock() ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1)
+                ::_exit(2);
+            for (int i = 0; i < 600; ++i) // killed long before
+                ::sleep(1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        char answer = 0;
+        if (FPid > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1)
+            FLocked = answer == 'y';
+        ::close(ready[0]);
+    }
+    ~LockingChild() { Kill(); }
+    void Kill()
+    {
+        if (FPid <= 0)
+            return;
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+        FPid = -1;
+    }
+    pid_t Pid() const { return FPid; }
+    bool Locked() const { return FLocked; }
+
+private:
+    pid_t FPid = -1;
+    bool FLocked = false;
+};
+
+TEST(FolderLock, SecondHolderIsRefusedAndToldWhoHasTheFolder)
+{
+    TempFolder folder;
+    const std::string path = folder.Path().string();
+    auto first = std::make_unique<FolderLock>(path, "VarnelManager");
+    ASSERT_TRUE(first->TryLock());
+    EXPECT_EQ(ReadBytes(folder / ".varnel.lock"), std::to_string(::getpid()) + " VarnelManager\n");
+
+    FolderLock second(path, "varnel");
+    EXPECT_FALSE(second.TryLock());
+    EXPECT_FALSE(second.Locked());
+    EXPECT_EQ(second.HolderPid(), ::getpid());
+    EXPECT_EQ(second.HolderProgram(), "VarnelManager");
+    EXPECT_EQ(second.InUseMessage(), "The working folder " + path + " is in use by VarnelManager (process " +
+                                         std::to_string(::getpid()) +
+                                         "). Close it first, or start varnel in another folder.");
+
+    first.reset();
+    EXPECT_TRUE(second.TryLock()) << "free again once the holder lets go";
+    EXPECT_EQ(ReadBytes(folder / ".varnel.lock"), std::to_string(::getpid()) + " varnel\n");
+}
+
+TEST(FolderLock, AKilledHolderLeavesNoLockBehind)
+{
+    TempFolder folder;
+    const std::string path = folder.Path().string();
+    LockingChild child(path);
+    ASSERT_GT(child.Pid(), 0);
+    ASSERT_TRUE(child.Locked());
+
+    FolderLock lock(path, "VarnelManager");
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_EQ(lock.HolderPid(), child.Pid());
+    EXPECT_EQ(lock.HolderProgram(), "child");
+
+    child.Kill();
+    EXPECT_TRUE(lock.TryLock()) << "the system dropped the dead holder's lock";
+}
+
+TEST(FolderLock, HolderThatWroteNothingIsAnotherProgram)
+{
+    TempFolder folder;
+    LockingChild child(folder.Path().string());
+    ASSERT_TRUE(child.Locked());
+    WriteBytes(folder / ".varnel.lock", "garbage");
+    FolderLock lock(folder.Path().string(), "VarnelManager");
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_EQ(lock.HolderPid(), 0);
+    EXPECT_EQ(lock.InUseMessage(), "The working folder " + folder.Path().string() +
+                                       " is in use by another program. Close it first, or start VarnelManager in "
+                                       "another folder.");
+}
+
+TEST(FolderLock, FolderThatCannotHoldTheLockFileIsAnError)
+{
+    TempFolder folder;
+    const std::string missing = (folder / "missing").string();
+    FolderLock lock(missing, "VarnelManager");
+    try {
+        lock.TryLock();
+        ADD_FAILURE() << "no error";
+    } catch (const VarnelError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot lock the working folder " + missing + ": No such file or directory");
+    }
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// Temporary files of saves that never finished: a save killed in the middle
+// leaves one, named after its process, and only ours whose process is gone
+// are removed.
+#include "FileReplacement.h"
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::vector<std::string> Listing(const TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(StaleTemporaryFiles, OnlyOursWhoseWriterIsGoneAreRemoved)
+{
+    TempFolder folder;
+    const std::string gone = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {
+        "a.Configuration.tmp-" + gone + "-0", "a.Configuration.Ini.tmp-" + gone + "-3",
+        "VarnelConfig.Ini.tmp-" + gone + "-12", "d.DEVICE.tmp-" + gone + "-1"};
+    const std::vector<std::string> kept = {
+        "a.Configuration",
+        "a.Configuration.tmp-" + alive + "-0", // its writer still runs
+        "notes.txt.tmp-" + gone + "-0",        // not one of our files
+        "a.Configuration.tmp-" + gone + "-x",
+        "a.Configuration.tmp-" + gone,
+        "a.Configuration.tmp--0",
+        "a.Configuration.tmp-1-0"};
+    for (const auto& name : stale)
+        WriteBytes(folder / name, "Device=1\r\n");
+    for (const auto& name : kept)
+        WriteBytes(folder / name, "x");
+    std::filesystem::create_directory(folder / ("b.Configuration.tmp-" + gone + "-0"));
+
+    std::vector<std::string> removed = RemoveStaleTemporaryFiles(folder.Path().string());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expectedRemoved = stale;
+    std::sort(expectedRemoved.begin(), expectedRemoved.end());
+    EXPECT_EQ(removed, expectedRemoved);
+
+    std::vector<std::string> expectedLeft = kept;
+    expectedLeft.push_back("b.Configuration.tmp-" + gone + "-0"); // a folder is never removed
+    std::sort(expectedLeft.begin(), expectedLeft.end());
+    EXPECT_EQ(Listing(folder), expectedLeft);
+}
+
+TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemoved)
+{
+    TempFolder folder;
+    const std::string file = (folder / "Office.Configuration").string();
+    WriteBytes(file, "Device=1\r\nold=1\r\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The file size limit kills the writer in the middle of its write.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit small{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        TVarnel record;
+        record.FromDevice = true;
+        record.DeviceKind = 1;
+        for (int i = 0; i < 50; ++i)
+            AddSetting(record, "Setting" + std::to_string(i), "value");
+        record.SaveConfiguration(file);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+
+    const std::vector<std::string> listing = Listing(folder);
+    ASSERT_EQ(listing.size(), 2u);
+    const std::string leftOver = listing[1];
+    EXPECT_EQ(leftOver.rfind("Office.Configuration.tmp-" + std::to_string(child) + "-", 0), 0u) << leftOver;
+    EXPECT_EQ(ReadBytes(folder / leftOver).size(), 100u);
+    EXPECT_EQ(TemporaryFileWriter(leftOver), child);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder.Path().string()), std::vector<std::string>{leftOver});
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"Office.Configuration"});
+    EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
+}
+
+} // namespace
