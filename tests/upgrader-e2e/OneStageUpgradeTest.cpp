@@ -262,11 +262,15 @@ TEST(OneStageUpgrade, NothingIsSentAfterCancel) {
     const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
     ExpectEndedWithZero(outcome);
 
-    // Nothing shown after the press but the message.
+    // Nothing shown after the press but the message. The upgrade command's
+    // wait window may still close meanwhile: the transfer can reach the press
+    // before the flow thread has seen that command's answer end.
     const auto press = std::find(outcome.events.begin(), outcome.events.end(), "cancel");
     ASSERT_NE(press, outcome.events.end()) << outcome.Text();
     EXPECT_NE(std::find(outcome.events.begin(), press, title), press) << outcome.Text();
-    EXPECT_EQ(std::vector<std::string>(press + 1, outcome.events.end()),
+    std::vector<std::string> afterPress(press + 1, outcome.events.end());
+    std::erase(afterPress, "close Wait");
+    EXPECT_EQ(afterPress,
               (std::vector<std::string>{"error|Upgrade Failed: User Abort", "process ended"}))
         << outcome.Text();
 
