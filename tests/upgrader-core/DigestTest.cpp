@@ -158,12 +158,76 @@ TEST(ClassifyReply, StatusLines) {
   }
 }
 
+// The challenge comes from a WWW-Authenticate header of the reply's head, its
+// parameters are whole names, and a value that would carry a line break or a
+// zero byte into the Authorization line makes the reply no challenge.
+TEST(ClassifyReply, ChallengeIsReadFromItsHeaderOnly) {
+  using namespace std::string_literals;
+  const std::string status = "HTTP/1.1 401 Unauthorized\r\n";
+  const struct {
+    const char* name;
+    std::string reply;
+    int expected;
+    const char* realm;  // stored when it is a challenge
+    const char* nonce;
+  } cases[] = {
+      {"BasicWithDigestWordsInTheBody",
+       status + "WWW-Authenticate: Basic realm=\"KIV\"\r\n\r\n"
+                "<p>realm=\"KIV\" nonce=\"body\"</p>",
+       kReplyOtherStatus, "", ""},
+      {"HeaderTextInTheBody",
+       status + "Content-Type: text/html\r\n\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"",
+       kReplyOtherStatus, "", ""},
+      {"OtherHeaderEndingInTheName",
+       status + "X-WWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n", kReplyOtherStatus,
+       "", ""},
+      {"NonceWithoutClosingQuote",
+       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"abc\r\nX-Injected: yes\r\n\r\n",
+       kReplyOtherStatus, "", ""},
+      {"BareCrInAValue", status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\rcd\"\r\n\r\n",
+       kReplyOtherStatus, "", ""},
+      {"ZeroByteInAValue",
+       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\0cd\"\r\n\r\n"s,
+       kReplyOtherStatus, "", ""},
+      {"QuoteOpenAcrossAContinuationLine",
+       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\r\n cd\"\r\n\r\n",
+       kReplyOtherStatus, "", ""},
+      {"NotTheDigestScheme", status + "WWW-Authenticate: DigestX realm=\"r\", nonce=\"n\"\r\n\r\n",
+       kReplyOtherStatus, "", ""},
+      {"NonceAfterCnonce",
+       status + "WWW-Authenticate: Digest realm=\"r\", cnonce=\"wrong\", nonce=\"right\"\r\n\r\n",
+       kReplyChallenge, "r", "right"},
+      {"RealmAfterALongerName",
+       status + "WWW-Authenticate: Digest xrealm=\"wrong\", realm=\"right\", nonce=\"n\"\r\n\r\n",
+       kReplyChallenge, "right", "n"},
+      {"ParametersOnAContinuationLine",
+       status + "WWW-Authenticate: Digest realm=\"r\",\r\n\tnonce=\"n\"\r\nServer: kiv\r\n\r\n",
+       kReplyChallenge, "r", "n"},
+      {"DigestAfterBasicInOneHeader",
+       status + "WWW-Authenticate: Basic realm=\"b\", Digest realm=\"d\", nonce=\"n\"\r\n\r\n",
+       kReplyChallenge, "d", "n"},
+      {"DigestHeaderAfterABasicOne",
+       status + "WWW-Authenticate: Basic realm=\"b\"\r\n"
+                "WWW-Authenticate: digest realm=\"d\", nonce=\"n\"\r\n\r\n",
+       kReplyChallenge, "d", "n"},
+      {"BareLineFeeds", "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\n\n",
+       kReplyChallenge, "r", "n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AuthState auth{};
+    EXPECT_EQ(ClassifyReply(c.reply, auth), c.expected);
+    EXPECT_STREQ(auth.realm, c.realm);
+    EXPECT_STREQ(auth.nonce, c.nonce);
+  }
+}
+
 TEST(ParseChallenge, StoresEveryParameter) {
   SeedRandom(1234);
   AuthState auth{};
   ASSERT_TRUE(ParseChallenge(
-      "WWW-Authenticate: Digest realm=\"KIV\", nonce=\"n1\", algorithm=\"MD5-sess\", "
-      "qop=\"auth,auth-int\", opaque=\"op\"\r\nContent-Length: 0\r\n\r\n",
+      " Digest realm=\"KIV\", nonce=\"n1\", algorithm=\"MD5-sess\", qop=\"auth,auth-int\", "
+      "opaque=\"op\"",
       auth));
   EXPECT_STREQ(auth.realm, "KIV");
   EXPECT_STREQ(auth.nonce, "n1");
@@ -179,40 +243,46 @@ TEST(ParseChallenge, StoresEveryParameter) {
   EXPECT_LE(std::stoul(auth.cnonce, nullptr, 16), 32767u);
 }
 
-TEST(ParseChallenge, MissingMarkers) {
-  AuthState auth{};
-  std::strcpy(auth.realm, "old");
-  std::strcpy(auth.nonce, "oldnonce");
-  EXPECT_FALSE(ParseChallenge("WWW-Authenticate: Digest nonce=\"n\"", auth));
-  EXPECT_STREQ(auth.realm, "old");
-  EXPECT_STREQ(auth.nonce, "oldnonce");
-  // the realm is already overwritten when the nonce turns out to be missing
-  EXPECT_FALSE(ParseChallenge("WWW-Authenticate: Digest realm=\"new\"", auth));
-  EXPECT_STREQ(auth.realm, "new");
-  EXPECT_STREQ(auth.nonce, "oldnonce");
-  // unquoted values are not found
-  EXPECT_FALSE(ParseChallenge("WWW-Authenticate: Digest realm=KIV, nonce=abc", auth));
+// A challenge that cannot be used changes nothing of the state.
+TEST(ParseChallenge, UnusableChallengesChangeNothing) {
+  const char* unusable[] = {
+      "Digest nonce=\"n\"",
+      "Digest realm=\"new\"",
+      "Digest realm=KIV, nonce=abc",  // unquoted values are not read
+      "Digest realm=\"new\", nonce=\"unterminated",
+      "Digest realm=\"new\"; nonce=\"n\"",
+      "Basic realm=\"new\", nonce=\"n\"",
+      "",
+  };
+  for (const char* header : unusable) {
+    SCOPED_TRACE(header);
+    AuthState auth{};
+    std::strcpy(auth.realm, "old");
+    std::strcpy(auth.nonce, "oldnonce");
+    std::strcpy(auth.cnonce, "1a");
+    auth.nonceCount = 3;
+    EXPECT_FALSE(ParseChallenge(header, auth));
+    EXPECT_STREQ(auth.realm, "old");
+    EXPECT_STREQ(auth.nonce, "oldnonce");
+    EXPECT_STREQ(auth.cnonce, "1a");
+    EXPECT_EQ(auth.nonceCount, 3u);
+  }
 }
 
 TEST(ParseChallenge, OptionalParametersKeepOrClearTheirFields) {
   AuthState auth{};
   ASSERT_TRUE(ParseChallenge(
-      "WWW-Authenticate: Digest realm=\"r\", nonce=\"n1\", algorithm=\"MD5\", qop=\"auth\", "
-      "opaque=\"o\"",
-      auth));
-  ASSERT_TRUE(ParseChallenge("WWW-Authenticate: Digest realm=\"r\", nonce=\"n2\"", auth));
+      "Digest realm=\"r\", nonce=\"n1\", algorithm=\"MD5\", qop=\"auth\", opaque=\"o\"", auth));
+  ASSERT_TRUE(ParseChallenge("Digest realm=\"r\", nonce=\"n2\"", auth));
   EXPECT_STREQ(auth.algorithm, "MD5");  // kept
   EXPECT_STREQ(auth.qop, "auth");       // kept
   EXPECT_STREQ(auth.opaque, "");        // cleared
-  // a value runs to the next quote or to the end of the text
-  ASSERT_TRUE(ParseChallenge("WWW-Authenticate: Digest realm=\"r\", nonce=\"unterminated", auth));
-  EXPECT_STREQ(auth.nonce, "unterminated");
 }
 
 TEST(ParseChallenge, ValuesAreCutToTheirFields) {
   const std::string longValue(300, 'v');
   AuthState auth{};
-  const std::string text = "WWW-Authenticate: Digest realm=\"" + longValue + "\", nonce=\"" +
+  const std::string text = "Digest realm=\"" + longValue + "\", nonce=\"" +
                            longValue + "\", algorithm=\"" + longValue + "\", qop=\"" + longValue +
                            "\", opaque=\"" + longValue + "\"";
   ASSERT_TRUE(ParseChallenge(text.c_str(), auth));
@@ -226,11 +296,11 @@ TEST(ParseChallenge, ValuesAreCutToTheirFields) {
 
 TEST(ParseChallenge, SameNonceKeepsTheCountNewNonceRestartsIt) {
   AuthState auth{};
-  ASSERT_TRUE(ParseChallenge("WWW-Authenticate: Digest realm=\"r\", nonce=\"n1\"", auth));
+  ASSERT_TRUE(ParseChallenge("Digest realm=\"r\", nonce=\"n1\"", auth));
   auth.nonceCount = 5;
-  ASSERT_TRUE(ParseChallenge("WWW-Authenticate: Digest realm=\"r\", nonce=\"n1\"", auth));
+  ASSERT_TRUE(ParseChallenge("Digest realm=\"r\", nonce=\"n1\"", auth));
   EXPECT_EQ(auth.nonceCount, 5u);
-  ASSERT_TRUE(ParseChallenge("WWW-Authenticate: Digest realm=\"r\", nonce=\"n2\"", auth));
+  ASSERT_TRUE(ParseChallenge("Digest realm=\"r\", nonce=\"n2\"", auth));
   EXPECT_EQ(auth.nonceCount, 0u);
   EXPECT_STREQ(auth.previousNonce, "n2");
 }

@@ -3,12 +3,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DialogLogic.h"
@@ -228,6 +234,238 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
   cleanup();
   SetEndProcessHook(nullptr);
   SetUi(nullptr);
+}
+
+// The values of a challenge are copied into the next request's Authorization
+// line: one that would carry a line break there is not taken.
+TEST_F(HttpGetTest, ChallengeValueCannotAddALineToTheNextRequest) {
+  ScriptedHttpServer server("127.0.5.1", [](const std::string&, int index) {
+    if (index == 0) return ChallengeReply("n1", ", qop=\"auth\"");
+    if (index == 1) {
+      return std::string(
+          "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"KIV\", "
+          "nonce=\"n2\r\nX-Injected: yes\r\nContent-Length: 0\r\n\r\n");
+    }
+    return std::string(kOkPage);
+  });
+  ASSERT_EQ(Get(server, "/admin/advanced"), -1);
+  StorePasswordEntry("admin", "pw");
+  EXPECT_GT(Get(server, "/admin/advanced"), 0);  // no usable challenge: the reply is data
+  EXPECT_GT(Get(server, "/admin/advanced"), 0);
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[2].find("X-Injected"), std::string::npos) << requests[2];
+  EXPECT_NE(requests[2].find(",nonce=\"n1\","), std::string::npos) << requests[2];
+  EXPECT_NE(requests[2].find(",nc=000000002,"), std::string::npos) << requests[2];
+  // request line, Host, Authorization and the empty line
+  size_t lines = 0;
+  for (size_t at = requests[2].find("\r\n"); at != std::string::npos;
+       at = requests[2].find("\r\n", at + 2)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4u) << requests[2];
+}
+
+// One HttpGet in a child process, which the test ends by PID when it has not
+// returned within limitMs, so that a hanging exchange fails the test instead
+// of holding it. The result and the trace come back through a pipe.
+struct ChildExchange {
+  bool returned = false;
+  int result = -2;
+  std::vector<std::string> trace;
+  long long elapsedMs = 0;
+};
+
+ChildExchange HttpGetInChild(uint32_t device, uint16_t port, const HttpTimeouts& timeouts,
+                             int limitMs) {
+  ChildExchange exchange;
+  int out[2];
+  if (pipe(out) != 0) return exchange;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    const int fd = out[1];
+    SetTraceSink([fd](const std::string& line) { (void)!write(fd, line.data(), line.size()); });
+    Context().httpTimeouts = timeouts;
+    const int result =
+        HttpGet(0, kFirstLocalPort, device, port, "/admin/advanced", ReplyBuffer(), kReplyCapacity);
+    const std::string last = "result " + std::to_string(result) + "\n";
+    (void)!write(fd, last.data(), last.size());
+    _exit(0);
+  }
+  close(out[1]);
+  if (child < 0) {
+    close(out[0]);
+    return exchange;
+  }
+  std::string text;
+  const auto deadline = start + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{out[0], POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char piece[512];
+    const ssize_t n = read(out[0], piece, sizeof piece);
+    if (n <= 0) break;  // the child has ended
+    text.append(piece, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  kill(child, SIGKILL);  // still there only when it did not return in time
+  waitpid(child, nullptr, 0);
+  exchange.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+  size_t lineStart = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', lineStart)) {
+    const std::string line = text.substr(lineStart, end - lineStart);
+    lineStart = end + 1;
+    if (line.rfind("result ", 0) == 0) {
+      exchange.returned = true;
+      exchange.result = std::stoi(line.substr(7));
+    } else {
+      exchange.trace.push_back(line);
+    }
+  }
+  return exchange;
+}
+
+int CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0;
+  return count;
+}
+
+// A device that takes no connection: its listening queue is full, so the
+// system drops the SYNs and a connection attempt waits as for a device that
+// is switched off.
+TEST(HttpGetBounds, SilentDeviceCostsTenBoundedAttempts) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(Loopback("127.0.5.20"));
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t size = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  HttpTimeouts timeouts;
+  timeouts.connectMs = 200;
+  const ChildExchange exchange =
+      HttpGetInChild(Loopback("127.0.5.20"), ntohs(address.sin_port), timeouts, 20000);
+  close(filler);
+  close(listener);
+  ASSERT_TRUE(exchange.returned) << "still connecting after " << exchange.elapsedMs << " ms";
+  EXPECT_EQ(exchange.result, 0);
+  EXPECT_EQ(CountLinesStartingWith(exchange.trace, "HTTP connect failed: Connection timed out"),
+            10);
+  EXPECT_EQ(CountLinesStartingWith(exchange.trace, "HTTP GET"), 0);  // nothing was sent
+}
+
+// A device that accepts the connection and then plays its part of a reply:
+// pieces of text, each after a pause, then it either closes or holds the
+// connection open until the test ends.
+class PacedDevice {
+ public:
+  struct Piece {
+    int pauseMs;
+    std::string text;
+  };
+  PacedDevice(const char* address, std::vector<Piece> pieces, bool closeAtEnd)
+      : pieces_(std::move(pieces)), closeAtEnd_(closeAtEnd) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(Loopback(address));
+    bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    listen(listener_, 4);
+    socklen_t size = sizeof local;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &size);
+    port_ = ntohs(local.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~PacedDevice() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  uint16_t Port() const { return port_; }
+
+ private:
+  // Waits up to ms, or less when the test ends.
+  bool Pause(int ms) {
+    for (int waited = 0; waited < ms && !stop_; waited += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !stop_;
+  }
+  void Serve() {
+    int fd = -1;
+    for (int i = 0; i < 3000 && !stop_ && fd < 0; ++i) {  // up to 30 s for the connection
+      pollfd ready{listener_, POLLIN, 0};
+      if (poll(&ready, 1, 10) > 0) fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    if (fd < 0) return;
+    for (const Piece& piece : pieces_) {
+      if (!Pause(piece.pauseMs)) break;
+      (void)!send(fd, piece.text.data(), piece.text.size(), MSG_NOSIGNAL);
+    }
+    if (!closeAtEnd_) Pause(60000);
+    close(fd);
+  }
+
+  std::vector<Piece> pieces_;
+  bool closeAtEnd_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// No byte for the silence bound, or a reply that takes longer than its bound
+// as a whole, is no answer, whatever part of a reply came before. A reply
+// whose pieces each come within the silence bound and that ends in time is
+// an answer.
+TEST(HttpGetBounds, StallingDeviceIsNoAnswer) {
+  using Piece = PacedDevice::Piece;
+  std::vector<Piece> drip;
+  for (int i = 0; i < 40; ++i) drip.push_back({200, "H"});
+  const std::string page = kOkPage;
+  const struct {
+    const char* name;
+    std::vector<Piece> pieces;
+    bool closeAtEnd;
+    int result;
+    std::string trace;  // the start of the line that tells how the reply ended
+  } cases[] = {
+      {"SilentAfterAccepting", {}, false, 0, "HTTP reply stalled after 0 bytes"},
+      {"InterimReplyThenNothing", {{0, "HTTP/1.1 100 Continue\r\n\r\n"}}, false, 0,
+       "HTTP reply stalled after 25 bytes"},
+      {"PartOfTheReplyThenNothing", {{0, page.substr(0, 60)}}, false, 0,
+       "HTTP reply stalled after 60 bytes"},
+      {"DripWithinTheSilenceBound", drip, false, 0, "HTTP reply too slow after"},
+      {"SteadyReplyInPieces",
+       {{0, page.substr(0, 30)}, {250, page.substr(30, 30)}, {250, page.substr(60)}}, true,
+       static_cast<int>(page.size()), "HTTP reply " + std::to_string(page.size()) + " bytes"},
+  };
+  HttpTimeouts timeouts;
+  timeouts.connectMs = 2000;
+  timeouts.silenceMs = 800;
+  timeouts.replyMs = 2500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacedDevice device("127.0.5.21", c.pieces, c.closeAtEnd);
+    const ChildExchange exchange =
+        HttpGetInChild(Loopback("127.0.5.21"), device.Port(), timeouts, 20000);
+    ASSERT_TRUE(exchange.returned) << "still reading after " << exchange.elapsedMs << " ms";
+    EXPECT_EQ(exchange.result, c.result);
+    EXPECT_EQ(CountLinesStartingWith(exchange.trace, c.trace), 1)
+        << ::testing::PrintToString(exchange.trace);
+  }
 }
 
 }  // namespace

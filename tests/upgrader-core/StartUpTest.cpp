@@ -74,6 +74,15 @@ TEST(VersionNumber, Examples) {
       {"3.08.1", 3 * 100 * 100},
       {"0x10.1.2", (16 * 100 + 1) * 100 + 2},
       {" 5. 1.6", (5 * 100 + 1) * 100 + 6},
+      // a sign is no digit: the group is empty and the sign is passed over
+      {"+5.1.6", 5 * 100 + 1},
+      {"-1.0.0", 1 * 100 + 0},
+      {"5.-1.6", (5 * 100 + 0) * 100 + 1},
+      // a group beyond 32 bits counts as 4294967295, which is -1 in the sum
+      {"4294967295.0.0", -1 * 100 * 100},
+      {"4294967296.0.0", -1 * 100 * 100},
+      {"99999999999999999999999.1.2", (-1 * 100 + 1) * 100 + 2},
+      {"0xFFFFFFFFF.0.0", -1 * 100 * 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

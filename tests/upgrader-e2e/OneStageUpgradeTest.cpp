@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SimRunner.h"
+#include "TftpFileNamePattern.h"
 #include "UpgradeHarness.h"
 
 namespace {
@@ -75,7 +76,8 @@ TEST(OneStageUpgrade, DeviceWithoutPassword) {
   const std::vector<std::string> forms = outcome.Lines("form|");
   ASSERT_EQ(forms.size(), 1u) << outcome.Text();
   std::smatch name;
-  ASSERT_TRUE(std::regex_match(forms[0], name, std::regex("form\\|103\\|(/kiv[1-9a-f][0-9a-f]*\\.bi1)")))
+  ASSERT_TRUE(
+      std::regex_match(forms[0], name, std::regex("form\\|103\\|(" + kTftpFileNameStem + "1)")))
       << forms[0];
 
   const std::vector<std::string> requests = RequestLines(sim);
@@ -176,6 +178,33 @@ TEST(OneStageUpgrade, NoAnswerToTheFirstRequest) {
   EXPECT_EQ(sim.HttpRequests().size(), 1u);
 }
 
+// A device that accepts the connection and never answers is no answer once
+// nothing has come for the silence bound.
+TEST(OneStageUpgrade, StalledDeviceIsNoResponse) {
+  const Hosts hosts = HostsFor(22);
+  SimRunner sim(SimArgs(hosts, {"--fault", "hang"}));
+  UpgradeTarget target = TargetOf(sim, hosts);
+  target.httpTimeouts.silenceMs = 500;
+  const UpgradeOutcome outcome = RunUpgrade(target, {});
+  ExpectEndedWithZero(outcome);
+  EXPECT_TRUE(outcome.Has("error|Upgrade Failed: No Response From KIV")) << outcome.Text();
+  EXPECT_TRUE(outcome.Has("flow returned"));
+  EXPECT_EQ(sim.HttpRequests().size(), 1u);
+}
+
+// The device was at the target version already, and after the reboot it
+// answers with a page that shows no version: nothing proves the upgrade.
+TEST(OneStageUpgrade, VersionReadBeforeTheUpgradeProvesNothing) {
+  const Hosts hosts = HostsFor(23);
+  SimRunner sim(SimArgs(hosts, {"--identity-version", "5.2.1", "--fault", "status:503",
+                                "--fault-path", "/admin/advanced", "--fault-skip", "1"}));
+  const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});
+  ExpectEndedWithZero(outcome);
+  EXPECT_TRUE(outcome.Has("error|Upgrade Failed: Version not matching")) << outcome.Text();
+  EXPECT_EQ(outcome.Count("success|"), 0) << outcome.Text();
+  EXPECT_EQ(CountReplies(sim, "HTTP/1.1 503"), 1);
+}
+
 TEST(OneStageUpgrade, DeviceReportingAnotherVersionFails) {
   const Hosts hosts = HostsFor(5);
   SimRunner sim(SimArgs(hosts, {"--report-version", "5.2.1 "}));
@@ -233,11 +262,15 @@ TEST(OneStageUpgrade, NothingIsSentAfterCancel) {
     const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
     ExpectEndedWithZero(outcome);
 
-    // Nothing shown after the press but the message.
+    // Nothing shown after the press but the message. The upgrade command's
+    // wait window may still close meanwhile: the transfer can reach the press
+    // before the flow thread has seen that command's answer end.
     const auto press = std::find(outcome.events.begin(), outcome.events.end(), "cancel");
     ASSERT_NE(press, outcome.events.end()) << outcome.Text();
     EXPECT_NE(std::find(outcome.events.begin(), press, title), press) << outcome.Text();
-    EXPECT_EQ(std::vector<std::string>(press + 1, outcome.events.end()),
+    std::vector<std::string> afterPress(press + 1, outcome.events.end());
+    std::erase(afterPress, "close Wait");
+    EXPECT_EQ(afterPress,
               (std::vector<std::string>{"error|Upgrade Failed: User Abort", "process ended"}))
         << outcome.Text();
 

@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "SimRunner.h"
+#include "TftpFileNamePattern.h"
 #include "UpgradeHarness.h"
 
 namespace {
 
 std::string FileNameOf(const std::string& upgradeRequestLine) {
   std::smatch m;
-  if (!std::regex_search(upgradeRequestLine, m, std::regex(":6969(/kiv[0-9a-f]+\\.bi[01]) ")))
+  if (!std::regex_search(upgradeRequestLine, m,
+                         std::regex(":6969(" + kTftpFileNameStem + "[01]) "))) {
     return "";
+  }
   return m[1];
 }
 
@@ -44,7 +47,7 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
     ASSERT_EQ(forms.size(), 1u) << outcome.Text();
     const std::string firstName = forms[0].substr(9);
     EXPECT_EQ(forms[0].substr(0, 9), c.twoStages ? "form|304|" : "form|103|");
-    EXPECT_TRUE(std::regex_match(firstName, std::regex("/kiv[1-9a-f][0-9a-f]*\\.bi0")))
+    EXPECT_TRUE(IsTftpFileName(firstName, '0'))
         << firstName;
 
     std::vector<std::string> upgradeRequests;
@@ -64,9 +67,7 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
     if (c.twoStages) {
       ASSERT_EQ(upgradeRequests.size(), 2u);
       EXPECT_EQ(FileNameOf(upgradeRequests[0]), firstName);
-      EXPECT_TRUE(std::regex_match(FileNameOf(upgradeRequests[1]),
-                                   std::regex("/kiv[1-9a-f][0-9a-f]*\\.bi1")))
-          << upgradeRequests[1];
+      EXPECT_TRUE(IsTftpFileName(FileNameOf(upgradeRequests[1]), '1')) << upgradeRequests[1];
       EXPECT_EQ(versionsReceived, (std::vector<std::string>{"3.1.7", "5.2.1"}));
       EXPECT_EQ(outcome.Count("open DownloadWait|"), 2);
       EXPECT_TRUE(outcome.Has("title UploadProgress|Updating Transition Firmware to KIV@" +

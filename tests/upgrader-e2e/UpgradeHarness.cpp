@@ -109,6 +109,7 @@ class FlowUi final : public ScriptedUi {
   SetEndProcessHook([eventFile] { AppendLine(eventFile, "process ended"); });
   Context().devicePort = target.devicePort;
   Context().firstTftpPort = target.firstTftpPort;
+  Context().httpTimeouts = target.httpTimeouts;
   if (target.fetchWaitMs) Context().fetchWaitMs = target.fetchWaitMs;
   if (target.fetchWaitAfterRefusalMs) {
     Context().fetchWaitAfterRefusalMs = target.fetchWaitAfterRefusalMs;

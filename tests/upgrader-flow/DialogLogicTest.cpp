@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "DialogLogic.h"
+#include "Platform.h"
+#include "TftpFileNamePattern.h"
 #include "UpgradeContext.h"
 
 namespace {
@@ -60,12 +61,13 @@ TEST_F(AddressWindowRules, AcceptedAddressSetsDeviceFileNameAndPcAddress) {
     UpgradeStage stage;
     int localIndex;
     uint32_t localAddress;
-    const char* fileName;
+    char stageDigit;
   } cases[] = {
-      {UpgradeStage::Target, 1, 0xC0A80114, "/kiv[1-9a-f][0-9a-f]*\\.bi1"},
-      {UpgradeStage::Transition, 0, 0x0A000105, "/kiv[1-9a-f][0-9a-f]*\\.bi0"},
-      {UpgradeStage::Target, -1, 0x0A000105, "/kiv[1-9a-f][0-9a-f]*\\.bi1"},  // empty list
+      {UpgradeStage::Target, 1, 0xC0A80114, '1'},
+      {UpgradeStage::Transition, 0, 0x0A000105, '0'},
+      {UpgradeStage::Target, -1, 0x0A000105, '1'},  // empty list
   };
+  SeedRandom(2708534849u);  // the first number drawn is 0
   for (const auto& c : cases) {
     SetUp();
     Context().SetStage(c.stage);
@@ -74,8 +76,27 @@ TEST_F(AddressWindowRules, AcceptedAddressSetsDeviceFileNameAndPcAddress) {
     EXPECT_EQ(Context().deviceAddress, 0x0A01000Du);
     EXPECT_STREQ(Context().deviceAddressText, "10*1*0*13");
     EXPECT_EQ(Context().localAddress, c.localAddress);
-    EXPECT_TRUE(std::regex_match(Context().tftpFileName.Get(), std::regex(c.fileName)))
+    EXPECT_TRUE(IsTftpFileName(Context().tftpFileName.Get(), c.stageDigit))
         << Context().tftpFileName.Get();
+  }
+}
+
+// Every number from 0 to 32767 makes a name; the tests' pattern of the names
+// takes each of them and nothing else.
+TEST(TftpFileName, WholeRangeOfNumbers) {
+  const struct {
+    uint32_t seed;
+    const char* name;
+  } drawn[] = {{2708534849u, "/kiv0.bi1"}, {1831532097u, "/kiv4d2.bi1"},
+               {4028364353u, "/kiv7fff.bi1"}};
+  for (const auto& d : drawn) {
+    SeedRandom(d.seed);
+    EXPECT_EQ(MakeTftpFileName(1), d.name);
+    EXPECT_TRUE(IsTftpFileName(d.name, '1')) << d.name;
+  }
+  for (const char* name : {"/kiv00.bi1", "/kiv07.bi1", "/kiv8000.bi1", "/kiv10000.bi1", "/kiv.bi1",
+                           "/kiv4D2.bi1", "/kiv4d2.bi0", "/kiv4d2.bi1x", "kiv4d2.bi1"}) {
+    EXPECT_FALSE(IsTftpFileName(name, '1')) << name;
   }
 }
 

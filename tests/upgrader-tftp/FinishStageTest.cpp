@@ -25,6 +25,7 @@ struct StageCase {
   std::deque<ScriptedReply> replies;
   size_t expectedRequests;
   std::vector<std::string> shownAfterWait;  // every window event after the wait
+  const char* versionBeforeUpgrade = "";    // read from the device before the upgrade
 };
 
 void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
@@ -38,6 +39,8 @@ class FinishStageCases : public ::testing::TestWithParam<StageCase> {
     context.SetStage(GetParam().stage);
     context.devicePort = 8080;
     context.identity = DeviceIdentity{};
+    snprintf(context.identity.softwareVersion, sizeof context.identity.softwareVersion, "%s",
+             GetParam().versionBeforeUpgrade);
     snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
     snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
     snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
@@ -106,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"TransitionMatchShowsNothing", UpgradeStage::Transition, false, true,
                   {{100, "3.1.7"}}, 1, {}},
         StageCase{"TransitionComparesTheTransitionVersion", UpgradeStage::Transition, false,
-                  true, {{100, "5.2.1"}}, 1, {kMismatch}}),
+                  true, {{100, "5.2.1"}}, 1, {kMismatch}},
+        // a device already at the target version answers without one after the reboot
+        StageCase{"ReplyWithoutVersionProvesNothing", UpgradeStage::Target, false, true,
+                  {{100, std::nullopt}}, 1, {kMismatch}, "5.2.1"},
+        StageCase{"PhoneReplyWithoutVersionShowsNone", UpgradeStage::Target, true, true,
+                  {{100, std::nullopt}}, 1, {"success|"}, "5.2.1"}),
     [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.name; });
 
 // The wait counts 32 ms ticks of a 32-bit millisecond clock: ticks wrap at

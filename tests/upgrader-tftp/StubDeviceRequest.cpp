@@ -32,9 +32,9 @@ int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t de
   if (script.empty()) return 0;
   ScriptedReply next = script.front();
   script.pop_front();
-  if (next.received > 0) {
+  if (next.received > 0 && next.softwareVersion) {
     snprintf(Context().identity.softwareVersion, sizeof Context().identity.softwareVersion, "%s",
-             next.softwareVersion.c_str());
+             next.softwareVersion->c_str());
   }
   return next.received;
 }

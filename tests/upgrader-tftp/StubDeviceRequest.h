@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct ScriptedReply {
-  int received;                 // what RunDeviceRequest returns; 0 = no answer
-  std::string softwareVersion;  // stored in DeviceIdentity when received > 0
+  int received;  // what RunDeviceRequest returns; 0 = no answer
+  // stored in DeviceIdentity when received > 0; none: a page without a version
+  std::optional<std::string> softwareVersion;
 };
 
 struct RecordedRequest {

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <thread>
 
 #include "AddressDialog.h"
@@ -32,6 +31,7 @@
 #include "ProgressWindow.h"
 #include "QtUpgradeUi.h"
 #include "SuccessDialog.h"
+#include "TftpFileNamePattern.h"
 #include "UpgradeContext.h"
 #include "UpgraderFont.h"
 #include "UploadProgressDialog.h"
@@ -42,6 +42,72 @@ namespace {
 
 constexpr uint32_t kPcA = 0x0A000105;  // 10.0.1.5
 constexpr uint32_t kPcB = 0xC0A80114;  // 192.168.1.20
+
+// The fixed texts as the windows show them (line breaks as "\n").
+const char kWarningText[] =
+    "WARNING: Forcing a firmware upgrade on your KIV\n"
+    "without prior approval from your service provider or\n"
+    "network administrator may cause interruption to your\n"
+    "service.  If your KIV is managed by a service\n"
+    "provider who retains administrative control of the\n"
+    "device, please contact the service provider for\n"
+    "authorization before proceeding.  In such cases, the\n"
+    "most current, approved for service firmware is\n"
+    "automatically provided by your service provider without\n"
+    "any onus on the end user to upgrade manually.";
+const char kAdapterHelpText[] =
+    "To proceed, please provide the IP address\n"
+    "of your KIV. To find out the IP address\n"
+    "of your KIV, using a telephone handset,\n"
+    "enter * * * *, option 110#, and write down\n"
+    "the value. For example, 10.1.0.123\n"
+    "\n"
+    "Please enter IP address of your KIV:";
+const char kPhoneHelpText[] =
+    "To proceed, please provide the IP address\n"
+    "of your KIV. To find out the IP address of\n"
+    "your KIV, press the I button on the phone,\n"
+    "select \"Network\" option, and check the\n"
+    "value of \"Current IP\". For example, 10.1.0.13\n"
+    "\n"
+    "Please enter IP address of your KIV:";
+const char kPasswordHelpText[] =
+    "This KIV requires a password in order to be\n"
+    "upgraded. If you do not have administrator's\n"
+    "privileges for this unit, please contact your\n"
+    "Service Provider or network administrator,\n"
+    "before proceeding.\n"
+    "\n"
+    "You must provide the KIV administrator's\n"
+    "password to upgrade. If you are the administrator\n"
+    "and forgot the password, you may perform a\n"
+    "factory reset by entering * * * *, option 51629#,\n"
+    "and value 1 from a telephone connected to the\n"
+    "unit to be upgraded.\n"
+    "\n"
+    "* * * * * * * * * * *  Warning  * * * * * * * * * * *\n"
+    "All settings will revert to default values\n"
+    "after factory reset!  You may not be able to\n"
+    "reestablish service after completing this upgrade\n"
+    "without first reentering service configuration\n"
+    "information.";
+const char kConfirmText[] =
+    "The following information was extracted\n"
+    "from your KIV. Please click \"Upgrade\"\n"
+    "if you would like to proceed. If you would\n"
+    "like to quit click \"Cancel\".";
+const char kDownloadWaitText[] =
+    "Firmware upload will begin when the KIV is idle, where the KIV will request to download "
+    "the firmware from this PC using TFTP at the first available UDP port starting at port "
+    "number 69.\n"
+    "\n"
+    "If firmware download does not start, please check that you have done the following: "
+    "a) Hangup properly all the phones attached to the KIV, b) Disable any firewall software "
+    "(such as Internet Connection Firewall) on this PC, and c) Make sure that this PC and the "
+    "KIV are on the same LAN subnet; it will not work for example if this PC is behind a router "
+    "while the KIV is in front of it.";
+const char kUploadNotice[] =
+    "Please do not unplug the power of your KIV until the Status Light stops blinking";
 
 void ResetContext() {
   UpgradeContext& c = Context();
@@ -111,8 +177,7 @@ TEST_F(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
   EXPECT_EQ(c.deviceAddress, 0x0A01000Du);
   EXPECT_STREQ(c.deviceAddressText, "10*1*0*13");
   EXPECT_EQ(c.localAddress, kPcB);
-  EXPECT_TRUE(std::regex_match(c.tftpFileName.Get(), std::regex("/kiv[1-9a-f][0-9a-f]*\\.bi1")))
-      << c.tftpFileName.Get();
+  EXPECT_TRUE(IsTftpFileName(c.tftpFileName.Get(), '1')) << c.tftpFileName.Get();
 }
 
 TEST_F(UpgraderWindows, AddressDialogCancelSetsNothing) {
@@ -136,8 +201,8 @@ TEST_F(UpgraderWindows, AddressDialogVariants) {
     bool phone;
     const char* help;
     int width, height;
-  } cases[] = {{false, kivui::kAdapterHelpText, 248, 294},
-               {true, kivui::kPhoneHelpText, 246, 289}};
+  } cases[] = {{false, kAdapterHelpText, 248, 294},
+               {true, kPhoneHelpText, 246, 289}};
   QImage pictures[2];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phone ? "phone" : "adapter");
@@ -146,7 +211,7 @@ TEST_F(UpgraderWindows, AddressDialogVariants) {
     Context().localAddresses[3] = 0x01020304;  // after the end of the list
     kivui::AddressDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), "QB5 Firmware Upgrade");
-    EXPECT_EQ(Text(&dialog, 1008), kivui::ScreenText(c.help));
+    EXPECT_EQ(Text(&dialog, 1008), c.help);
     EXPECT_EQ(Text(&dialog, 1007), "This program will upgrade your KIV\nfirmware to:");
     EXPECT_EQ(Text(&dialog, 1015), "Version 5.2.1");
     EXPECT_EQ(dialog.size(), QSize(c.width, c.height));
@@ -203,7 +268,7 @@ TEST_F(UpgraderWindows, PasswordDialogStoresTheEntriesAndReopensWithAdmin) {
   EXPECT_EQ(Text(&again, 1003), "admin");
   EXPECT_EQ(Text(&again, 1005), "");
   EXPECT_EQ(Control<QLineEdit>(&again, 1005)->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(Text(&again, 1007), kivui::ScreenText(kivui::kPasswordHelpText));
+  EXPECT_EQ(Text(&again, 1007), kPasswordHelpText);
   ModalDriver driver;
   driver.ThenTitled("Enter Password Information", [](QWidget* w) {
     QTest::keyClicks(Control<QLineEdit>(w, 1005), "other");
@@ -221,7 +286,7 @@ TEST_F(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
   std::strcpy(id.softwareVersion, "2.0.13");
   std::strcpy(id.hardwareVersion, "1.0.3");
   std::strcpy(id.productName, "QB4");
-  const QString note = kivui::ScreenText(kivui::kConfirmText) +
+  const QString note = QString(kConfirmText) +
                        "\n\nNote: Since your current firmware version\nis older than 3.1.7, this "
                        "upgrade procedure\nrequires additional steps and will be\nslightly "
                        "longer.\n";
@@ -229,7 +294,7 @@ TEST_F(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
     UpgradeStage stage;
     QString text;
     QSize size;
-  } cases[] = {{UpgradeStage::Target, kivui::ScreenText(kivui::kConfirmText), QSize(258, 270)},
+  } cases[] = {{UpgradeStage::Target, kConfirmText, QSize(258, 270)},
                {UpgradeStage::Transition, note, QSize(279, 322)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.stage));
@@ -265,7 +330,7 @@ TEST_F(UpgraderWindows, WarningDialogDefaultsToCancel) {
                {[](QWidget* w) { Click(w, 1); }, 1}};
   for (const Case& c : cases) {
     kivui::WarningDialog dialog("QB5");
-    EXPECT_EQ(Text(&dialog, 1021), kivui::ScreenText(kivui::kWarningText));
+    EXPECT_EQ(Text(&dialog, 1021), kWarningText);
     QString focus;
     ModalDriver driver;
     driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
@@ -290,6 +355,16 @@ TEST_F(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
     dialog.exec();
     EXPECT_EQ(driver.StepsLeft(), 0);
   }
+}
+
+TEST_F(UpgraderWindows, ProgressWindowsShowTheirFixedTexts) {
+  kivui::DownloadWaitDialog download("Waiting For Firmware Download Request From KIV");
+  EXPECT_EQ(Text(&download, 1022), kDownloadWaitText);
+  kivui::UploadProgressDialog upload("Uploading Firmware To KIV");
+  auto* notice = upload.findChild<QLabel*>("notice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), kUploadNotice);
+  EXPECT_EQ(notice->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
 // Every window opens centred on the screen, and none of its controls lies

@@ -3,11 +3,15 @@
 #include <openssl/evp.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "DigestChallenge.h"
+#include "HeaderValues.h"
 #include "Platform.h"
 
 namespace {
@@ -33,26 +37,12 @@ class Md5 {
   std::unique_ptr<EVP_MD_CTX, Free> context_;
 };
 
-// Copies up to the next double quote or the end of the text, cut so that the
-// field keeps its terminating zero.
-void CopyQuotedValue(const char* value, char* field, size_t fieldSize) {
-  size_t n = 0;
-  while (value[n] != '\0' && value[n] != '"' && n + 1 < fieldSize) {
-    field[n] = value[n];
-    ++n;
-  }
-  field[n] = '\0';
-}
-
-// The value after the first occurrence of marker, or nullptr.
-const char* FindValue(const char* text, const char* marker) {
-  const char* found = std::strstr(text, marker);
-  return found ? found + std::strlen(marker) : nullptr;
-}
-
+// The value cut so that the field keeps its terminating zero.
 template <size_t N>
-void StoreValue(const char* value, char (&field)[N]) {
-  CopyQuotedValue(value, field, N);
+void StoreValue(std::string_view value, char (&field)[N]) {
+  const size_t n = std::min(value.size(), N - 1);
+  std::copy_n(value.data(), n, field);
+  field[n] = '\0';
 }
 
 // Appends formatted text, never beyond the capacity; returns the new length.
@@ -72,39 +62,35 @@ size_t Append(char* out, size_t capacity, size_t length, const char* format, ...
 
 }  // namespace
 
-int ClassifyReply(const char* reply, AuthState& auth) {
-  if (std::strncmp(reply, "HTTP/1.1", 8) != 0) return kReplyNotHttp11;
-  const char* p = reply + 8;
-  if (*p == '\0') return kReplyNoStatus;  // the character after the protocol is skipped unseen
-  ++p;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p == '\0') return kReplyNoStatus;
-  if (std::strncmp(p, "200", 3) == 0) return kReplyOk;
-  if (std::strncmp(p, "401", 3) != 0) return kReplyOtherStatus;
-  const char* challenge = std::strstr(p + 3, "WWW-Authenticate:");
-  if (challenge && ParseChallenge(challenge, auth)) return kReplyChallenge;
+int ClassifyReply(std::string_view reply, AuthState& auth) {
+  if (reply.substr(0, 8) != "HTTP/1.1") return kReplyNotHttp11;
+  // the character after the protocol is skipped unseen
+  size_t p = 9;
+  while (p < reply.size() && (reply[p] == ' ' || reply[p] == '\t')) ++p;
+  if (p >= reply.size()) return kReplyNoStatus;
+  const std::string_view status = reply.substr(p, 3);
+  if (status == "200") return kReplyOk;
+  if (status != "401") return kReplyOtherStatus;
+  HeaderValues challenges(reply, "WWW-Authenticate:");
+  while (std::optional<std::string_view> header = challenges.Next()) {
+    if (ParseChallenge(*header, auth)) return kReplyChallenge;
+  }
   return kReplyOtherStatus;
 }
 
-bool ParseChallenge(const char* text, AuthState& auth) {
-  const char* realm = FindValue(text, "realm=\"");
-  if (!realm) return false;
-  StoreValue(realm, auth.realm);
-  const char* nonce = FindValue(text, "nonce=\"");
-  if (!nonce) return false;
-  StoreValue(nonce, auth.nonce);
+bool ParseChallenge(std::string_view header, AuthState& auth) {
+  const std::optional<DigestChallenge> digest = ReadDigestChallenge(header);
+  if (!digest) return false;
+  StoreValue(digest->realm, auth.realm);
+  StoreValue(digest->nonce, auth.nonce);
   if (std::strcmp(auth.nonce, auth.previousNonce) != 0) {
     std::memcpy(auth.previousNonce, auth.nonce, sizeof auth.previousNonce);
     auth.nonceCount = 0;
   }
   std::snprintf(auth.cnonce, sizeof auth.cnonce, "%x", NextRandom());
-  if (const char* algorithm = FindValue(text, "algorithm=\"")) StoreValue(algorithm, auth.algorithm);
-  if (const char* qop = FindValue(text, "qop=\"")) StoreValue(qop, auth.qop);
-  if (const char* opaque = FindValue(text, "opaque=\"")) {
-    StoreValue(opaque, auth.opaque);
-  } else {
-    auth.opaque[0] = '\0';
-  }
+  if (digest->algorithm) StoreValue(*digest->algorithm, auth.algorithm);
+  if (digest->qop) StoreValue(*digest->qop, auth.qop);
+  StoreValue(digest->opaque.value_or(std::string_view()), auth.opaque);
   return true;
 }
 

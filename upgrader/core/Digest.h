@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "UpgradeContext.h"
 
@@ -15,12 +16,14 @@ enum ReplyClass : int {
   kReplyOtherStatus = 2,    // any other status, or a 401 without a usable challenge
 };
 
-// Classifies a zero-terminated reply; a usable challenge is parsed into auth.
-int ClassifyReply(const char* reply, AuthState& auth);
+// Classifies a reply (every byte received); the first WWW-Authenticate header
+// of a 401 that holds a usable Digest challenge is parsed into auth.
+int ClassifyReply(std::string_view reply, AuthState& auth);
 
-// Parses the text from "WWW-Authenticate:" to the end of the reply. Fails when
-// realm or nonce is missing.
-bool ParseChallenge(const char* text, AuthState& auth);
+// Parses the value of one WWW-Authenticate header into auth. Fails, changing
+// nothing, when it holds no usable Digest challenge (see ReadDigestChallenge).
+// A new nonce restarts the nonce count; every success makes a new cnonce.
+bool ParseChallenge(std::string_view header, AuthState& auth);
 
 // Writes the "Authorization: Digest ..." line, "\r\n" included, cut to
 // capacity - 1 characters; returns its length.

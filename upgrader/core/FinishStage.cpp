@@ -91,13 +91,16 @@ void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed) 
     Ui().ShowUpgradeError("Upgrade Failed: Firmware Upload Incomplete");
     return;
   }
+  // Only a version the device reports after its reboot proves the upgrade: a
+  // reply without one must not leave the version read before it in place.
+  Context().identity.softwareVersion[0] = '\0';
   if (!DeviceAnswers(localAddress, deviceAddress)) return;
 
   const UpgradeStage stage = Context().Stage();
   const char* expected = ExpectedVersion(stage);
   const char* reported = Context().identity.softwareVersion;
   Trace("[%d]%s %s\n", static_cast<int>(stage), expected, reported);
-  if (!Context().phoneImage && strcmp(expected, reported) != 0) {
+  if (!Context().phoneImage && (reported[0] == '\0' || strcmp(expected, reported) != 0)) {
     Ui().ShowUpgradeError("Upgrade Failed: Version not matching");
     return;
   }

@@ -2,10 +2,15 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +27,18 @@ constexpr int kPortsToTry = 101;
 constexpr int kConnectAttempts = 10;
 
 thread_local bool fatalErrorsDeferred = false;
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline DeadlineIn(uint32_t ms) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+int RemainingMs(Deadline deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
 
 [[noreturn]] void FailUpgrade(const char* text) {
   if (fatalErrorsDeferred) throw FatalUpgradeError{text};
@@ -74,17 +91,61 @@ ssize_t SendThroughGate(int fd, const char* data, size_t length) {
   return send(fd, data, length, MSG_NOSIGNAL);
 }
 
-// Reads until the device closes, the socket fails or the capacity is used up.
-int ReadReply(int fd, char* reply, int capacity) {
-  int received = 0;
+// Connects within timeoutMs; on failure errno tells why (ETIMEDOUT for the
+// bound). The socket is blocking again afterwards.
+bool ConnectWithin(int fd, const sockaddr_in& device, uint32_t timeoutMs) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&device), sizeof device) == 0;
+  if (!connected && errno == EINPROGRESS) {
+    const Deadline deadline = DeadlineIn(timeoutMs);
+    pollfd ready{fd, POLLOUT, 0};
+    int polled;
+    do {
+      polled = poll(&ready, 1, RemainingMs(deadline));
+    } while (polled < 0 && errno == EINTR);
+    int error = ETIMEDOUT;
+    socklen_t size = sizeof error;
+    if (polled > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+    connected = error == 0;
+    errno = error;
+  }
+  const int saved = errno;
+  fcntl(fd, F_SETFL, flags);
+  errno = saved;
+  return connected;
+}
+
+// How the reading of a reply ended.
+enum class ReplyEnd {
+  Closed,    // the device closed the connection (or the socket failed): the reply is complete
+  Full,      // the capacity is used up
+  Silent,    // no byte for the silence bound
+  TooSlow,   // the reply as a whole took longer than its bound
+};
+
+// Reads until the device closes, the socket fails or the capacity is used up,
+// within the silence and reply bounds.
+ReplyEnd ReadReply(int fd, char* reply, int capacity, const HttpTimeouts& timeouts,
+                   int& received) {
+  received = 0;
+  const Deadline replyDeadline = DeadlineIn(timeouts.replyMs);
   while (received < capacity) {
+    const int replyLeft = RemainingMs(replyDeadline);
+    if (replyLeft == 0) return ReplyEnd::TooSlow;
+    const int silence = static_cast<int>(std::min<uint32_t>(timeouts.silenceMs, INT_MAX));
+    pollfd ready{fd, POLLIN, 0};
+    int polled = poll(&ready, 1, std::min(replyLeft, silence));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) return silence <= replyLeft ? ReplyEnd::Silent : ReplyEnd::TooSlow;
+    if (polled < 0) return ReplyEnd::Closed;
     ssize_t n = recv(fd, reply + received, static_cast<size_t>(capacity - received), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return ReplyEnd::Closed;
     received += static_cast<int>(n);
     reply[received] = '\0';
   }
-  return received;
+  return ReplyEnd::Full;
 }
 
 }  // namespace
@@ -100,9 +161,8 @@ int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_
     close(fd);
     FailUpgrade("Upgrade Failed: Can't bind HTTP socket");
   }
-  sockaddr_in device = MakeAddress(deviceAddress, devicePort);
-  while (connect(fd, reinterpret_cast<sockaddr*>(&device), sizeof device) != 0) {
-    if (errno == EINTR) continue;
+  const sockaddr_in device = MakeAddress(deviceAddress, devicePort);
+  if (!ConnectWithin(fd, device, Context().httpTimeouts.connectMs)) {
     Trace("HTTP connect failed: %s\n", std::strerror(errno));
     close(fd);
     return -1;
@@ -128,8 +188,18 @@ int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddre
   if (SendThroughGate(fd, request, static_cast<size_t>(length)) < 0) {
     Trace("HTTP send failed: %s\n", std::strerror(errno));
   }
-  int received = ReadReply(fd, reply, capacity);
-  int replyClass = ClassifyReply(reply, Context().auth);
+  int received = 0;
+  const ReplyEnd end = ReadReply(fd, reply, capacity, Context().httpTimeouts, received);
+  if (end == ReplyEnd::Silent || end == ReplyEnd::TooSlow) {
+    // A device that stalls has not answered, whatever part of a reply it sent.
+    Trace("HTTP reply %s after %d bytes\n", end == ReplyEnd::Silent ? "stalled" : "too slow",
+          received);
+    close(fd);
+    reply[0] = '\0';
+    return 0;
+  }
+  int replyClass = ClassifyReply(std::string_view(reply, static_cast<size_t>(received)),
+                                 Context().auth);
   Trace("HTTP reply %d bytes, class %d\n", received, replyClass);
   close(fd);
   if (replyClass == kReplyChallenge) return -1;

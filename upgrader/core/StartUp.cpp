@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -84,6 +83,38 @@ void LoadImage(const CarriedImage& image, CarriedImage& into, ImageHeader& heade
   CopyVersion(header, version);
 }
 
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// One group of a version text: after leading white space, "0x" or "0X" and
+// hexadecimal digits, a "0" and octal digits, or decimal digits, up to the
+// first character that is not a digit of that base. No sign is read. A group
+// beyond 32 bits counts as 4294967295. Without a digit the group is 0 and
+// position does not move.
+uint32_t ReadVersionGroup(const char*& position) {
+  const char* p = position;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  if (DigitValue(*p) > 9) return 0;
+  int base = 10;
+  if (p[0] == '0') {
+    base = 8;
+    if ((p[1] == 'x' || p[1] == 'X') && DigitValue(p[2]) < 16) {
+      base = 16;
+      p += 2;
+    }
+  }
+  uint64_t number = 0;
+  for (; DigitValue(*p) < base; ++p) {
+    number = std::min<uint64_t>(number * base + DigitValue(*p), UINT32_MAX);
+  }
+  position = p;
+  return static_cast<uint32_t>(number);
+}
+
 }  // namespace
 
 void FindLocalAddresses() {
@@ -152,11 +183,7 @@ int32_t VersionNumber(const char* text) {
   uint32_t value = 0;
   const char* position = text;
   for (int group = 0; group < 3; ++group) {
-    char* end = nullptr;
-    unsigned long number = std::strtoul(position, &end, 0);
-    if (end == position) number = 0;
-    value = value * 100u + static_cast<uint32_t>(number);
-    position = end;
+    value = value * 100u + ReadVersionGroup(position);
     if (*position == '\0') break;
     ++position;
   }

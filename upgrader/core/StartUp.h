@@ -32,6 +32,9 @@ void FindLocalAddresses();
 // Sets imageProductName and phoneImage from the image header's identifier.
 void IdentifyProduct(const ImageHeader& header);
 
-// Up to three groups of numbers (automatic base, as strtoul) combined as
-// ((a * 100) + b) * 100 + c; compare the results as signed 32-bit numbers.
+// Up to three groups of digits (decimal, "0x" hexadecimal or "0" octal; a
+// sign is not a digit) combined as ((a * 100) + b) * 100 + c in 32 bits, each
+// group after the first starting one character past where the last stopped;
+// compare the results as signed 32-bit numbers. A group too large for 32 bits
+// counts as 4294967295.
 int32_t VersionNumber(const char* text);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FetchWait.h"
+#include "HttpTimeouts.h"
 
 enum class UpgradeStage : int { Transition = 0, Target = 1 };
 
@@ -101,6 +102,9 @@ struct UpgradeContext {
   // without privileges and side by side.
   uint16_t devicePort = 80;
   uint16_t firstTftpPort = 69;
+
+  // Bounds of every HTTP exchange; tests shorten them.
+  HttpTimeouts httpTimeouts;
 
   UpgradeStage Stage() const { return static_cast<UpgradeStage>(upgradeStage.load()); }
   void SetStage(UpgradeStage stage) { upgradeStage.store(static_cast<int>(stage)); }

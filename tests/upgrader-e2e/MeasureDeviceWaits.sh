@@ -1,32 +1,40 @@
 #!/usr/bin/env bash
-# How long KivUpgrade waits for a device that never fetches its image, end to
-# end: the upgrade flow (fetch-wait-probe: the product's clock, ports and
-# bounds, windows that answer by themselves) against kiv-sim inside a network
+# How long KivUpgrade waits for a device that does not answer or never fetches
+# its image, end to end: the upgrade flow (upgrade-flow-probe: the product's
+# clock, ports and bounds, windows that answer by themselves) inside a network
 # namespace of this script's own, where only loopback exists. The device is
 # 127.0.0.1 (port 80), the PC 127.0.0.2 (TFTP port 69). For each case it
-# prints the message shown and the seconds from the "Upgrade" click to it:
+# prints the seconds to the message that ends the run, and the message:
 #
+#   silent       iptables drops every SYN to the device's port 80 (a device that
+#                is off): seconds from the start to the message
+#   stalled      kiv-sim takes the connection and the request and never answers:
+#                seconds from the start to the message
 #   refused      the device answers the upgrade command "500 Internal Server Error"
 #   accepted     the device answers "200 OK" and never fetches
 #   no-answer    the device closes the connection without an answer
 #
-# usage: MeasureFetchWait.sh BUILD_FOLDER [CASE...]   (root; a few minutes per case)
+# The last three count from the "Upgrade" click.
+#
+# usage: MeasureDeviceWaits.sh BUILD_FOLDER [CASE...]   (root; a few minutes per case)
 # Not part of the test suite: it waits the product's real bounds.
 set -euo pipefail
 
-build=$(cd "${1:?usage: MeasureFetchWait.sh BUILD_FOLDER [CASE...]}" && pwd)
+build=$(cd "${1:?usage: MeasureDeviceWaits.sh BUILD_FOLDER [CASE...]}" && pwd)
 shift
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(refused accepted no-answer)
-probe=$build/tests/upgrader-e2e/fetch-wait-probe
+[ ${#cases[@]} -gt 0 ] || cases=(silent stalled refused accepted no-answer)
+probe=$build/tests/upgrader-e2e/upgrade-flow-probe
 sim=$build/tools/kiv-sim/kiv-sim
 for program in "$probe" "$sim"; do
   [ -x "$program" ] || { echo "measure: $program was not built" >&2; exit 1; }
 done
-command -v ip >/dev/null || { echo "measure: ip is not installed" >&2; exit 1; }
+for tool in ip iptables; do
+  command -v "$tool" >/dev/null || { echo "measure: $tool is not installed" >&2; exit 1; }
+done
 
-namespace=kivfetch$$
-work=$(mktemp -d /tmp/kiv-fetch-wait-XXXXXX)
+namespace=kivwaits$$
+work=$(mktemp -d /tmp/kiv-device-waits-XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -42,12 +50,18 @@ $in_ns ip link set lo up
 
 for name in "${cases[@]}"; do
   case $name in
-    refused) fault=(--fault status:500) ;;
-    accepted) fault=(--fault status:200) ;;
-    no-answer) fault=(--fault close) ;;
+    silent) fault=(--fault hang) ;;  # never reached: the SYNs are dropped
+    stalled) fault=(--fault hang) ;;
+    refused) fault=(--fault-path /admin/upgrade --fault status:500) ;;
+    accepted) fault=(--fault-path /admin/upgrade --fault status:200) ;;
+    no-answer) fault=(--fault-path /admin/upgrade --fault close) ;;
     *) echo "measure: unknown case $name" >&2; exit 2 ;;
   esac
-  $in_ns "$sim" --listen 127.0.0.1:80 --fault-path /admin/upgrade "${fault[@]}" \
+  $in_ns iptables -F INPUT
+  if [ "$name" = silent ]; then
+    $in_ns iptables -A INPUT -p tcp --syn -d 127.0.0.1 --dport 80 -j DROP
+  fi
+  $in_ns "$sim" --listen 127.0.0.1:80 "${fault[@]}" \
     --log "$work/$name.log" >"$work/$name.sim" 2>&1 &
   sim_pid=$!
   pids+=("$sim_pid")
@@ -66,6 +80,7 @@ for name in "${cases[@]}"; do
 
   line=$(grep -m1 ' error ' "$work/$name.out" || true)
   [ -n "$line" ] || { echo "measure: $name: no message; the run showed:" >&2; cat "$work/$name.out" >&2; exit 1; }
-  echo "fetch_wait_${name//-/_}_s: ${line%% *}"
+  echo "device_wait_${name//-/_}_s: ${line%% *}"
   echo "  shown: ${line#* error }"
+  echo "  connections tried: $(grep -c ' trace HTTP connect failed\| trace HTTP GET' "$work/$name.out")"
 done

@@ -1,10 +1,12 @@
 // KivUpgrade's whole flow with windows that answer by themselves, on the
 // product's clock, ports (80 and 69) and bounds: warning "Continue", the
-// device's address, "Upgrade". Prints every window event as "<seconds> <event>",
-// the seconds counted from the "Upgrade" click, and ends with the process.
-// MeasureFetchWait.sh runs it against devices that never fetch their image.
+// device's address, "Upgrade". Prints every window event and every trace line
+// of the HTTP exchanges as "<seconds> <event>", the seconds counted from the
+// "Upgrade" click (before it, from the start), and ends with the process.
+// MeasureDeviceWaits.sh runs it against devices that do not answer or never
+// fetch their image.
 //
-//   fetch-wait-probe DEVICE_ADDRESS PC_ADDRESS
+//   upgrade-flow-probe DEVICE_ADDRESS PC_ADDRESS
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -51,13 +53,13 @@ class ProbeUi final : public UpgradeUi {
     Print("close " + std::to_string(static_cast<int>(window)));
   }
 
- private:
   void Print(const std::string& event) {
     const std::chrono::duration<double> since = std::chrono::steady_clock::now() - upgradeClicked_;
     std::printf("%.3f %s\n", since.count(), event.c_str());
     std::fflush(stdout);
   }
 
+ private:
   std::string device_;
   uint32_t pc_;
   std::chrono::steady_clock::time_point upgradeClicked_ = std::chrono::steady_clock::now();
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
   }
   static ProbeUi ui(argv[1], ntohl(pc.s_addr));
   SetUi(&ui);
+  SetTraceSink([](const std::string& line) {
+    if (line.rfind("HTTP", 0) == 0) ui.Print("trace " + line.substr(0, line.find('\n')));
+  });
   RunUpgrader();
   EndProcess();
 }
