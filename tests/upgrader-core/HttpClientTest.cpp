@@ -195,12 +195,27 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
   getsockname(probe, reinterpret_cast<sockaddr*>(&a), &size);
   close(probe);
   std::strcpy(ReplyBuffer(), "stale");
-  EXPECT_EQ(HttpGet(0, kFirstLocalPort, Loopback("127.0.5.4"), ntohs(a.sin_port), "/",
-                    ReplyBuffer(), kReplyCapacity),
-            0);
+  // A refusal comes back at once; the attempts are spaced on the clock so that
+  // a device still booting gets time to start its web server.
+  class SleepRecordingClock final : public Clock {
+   public:
+    uint32_t NowMs() override { return now; }
+    void SleepMs(uint32_t ms) override {
+      sleeps.push_back(ms);
+      now += ms;
+    }
+    uint32_t now = 7000;
+    std::vector<uint32_t> sleeps;
+  } clock;
+  SetClock(&clock);
+  const int received = HttpGet(0, kFirstLocalPort, Loopback("127.0.5.4"), ntohs(a.sin_port), "/",
+                               ReplyBuffer(), kReplyCapacity);
+  SetClock(nullptr);
+  EXPECT_EQ(received, 0);
   int attempts = 0;
   for (const std::string& line : trace_) attempts += line.rfind("HTTP connect failed", 0) == 0;
   EXPECT_EQ(attempts, 10);
+  EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(9, 1000)) << "a second between attempts";
   EXPECT_EQ(ui_.CountEvents("error|"), 0);
 }
 

@@ -32,7 +32,7 @@ struct UpgradeTarget {
   uint16_t devicePort = 0;
   std::string pcAddress;  // the PC's only address
   uint16_t firstTftpPort = 0;
-  HttpTimeouts httpTimeouts;  // the product's bounds unless a case shortens them
+  HttpTimeouts httpTimeouts = {};  // the product's bounds unless a case shortens them
   // Bounds of the wait for the device's read request; 0 keeps the product's.
   uint32_t fetchWaitMs = 0;
   uint32_t fetchWaitAfterRefusalMs = 0;

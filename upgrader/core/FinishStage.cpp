@@ -94,7 +94,12 @@ void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed) 
   // Only a version the device reports after its reboot proves the upgrade: a
   // reply without one must not leave the version read before it in place.
   Context().identity.softwareVersion[0] = '\0';
-  if (!DeviceAnswers(localAddress, deviceAddress)) return;
+  if (!DeviceAnswers(localAddress, deviceAddress)) {
+    // The image went out but nothing proves the device took it: the user
+    // must not be left without a word.
+    Ui().ShowUpgradeError("Upgrade Failed: No Response From KIV");
+    return;
+  }
 
   const UpgradeStage stage = Context().Stage();
   const char* expected = ExpectedVersion(stage);

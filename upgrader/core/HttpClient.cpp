@@ -148,6 +148,13 @@ ReplyEnd ReadReply(int fd, char* reply, int capacity, const HttpTimeouts& timeou
   return ReplyEnd::Full;
 }
 
+// Lets a failed connection attempt that began at startedMs last its floor.
+void WaitOutFailedAttempt(uint32_t startedMs) {
+  const uint32_t spent = GetClock().NowMs() - startedMs;
+  const uint32_t floor = Context().httpTimeouts.failedAttemptFloorMs;
+  if (spent < floor) GetClock().SleepMs(floor - spent);
+}
+
 }  // namespace
 
 void DeferFatalErrorsOnThisThread() { fatalErrorsDeferred = true; }
@@ -178,7 +185,9 @@ int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddre
   reply[0] = '\0';
   int fd = -1;
   for (int attempt = 0; attempt < kConnectAttempts && fd < 0; ++attempt) {
+    const uint32_t started = GetClock().NowMs();
     fd = OpenDeviceConnection(localAddress, firstLocalPort, deviceAddress, devicePort);
+    if (fd < 0 && attempt + 1 < kConnectAttempts) WaitOutFailedAttempt(started);
   }
   if (fd < 0) return 0;
 

@@ -22,8 +22,16 @@ constexpr uint32_t kReplySilenceMs = 20000;
 // that drips its reply byte by byte, each within the silence bound, meets it.
 constexpr uint32_t kReplyTimeoutMs = 60000;
 
+// The shortest a failed connection attempt lasts, on the clock. A refused
+// connection fails at once here, and a device answers refusals while it boots:
+// without a floor the ten attempts of a request (and the hundred of the check
+// after a reboot) would be spent within a second, long before its web server
+// is up.
+constexpr uint32_t kFailedAttemptFloorMs = 1000;
+
 struct HttpTimeouts {
   uint32_t connectMs = kConnectTimeoutMs;
+  uint32_t failedAttemptFloorMs = kFailedAttemptFloorMs;
   uint32_t silenceMs = kReplySilenceMs;
   uint32_t replyMs = kReplyTimeoutMs;
 };
