@@ -79,45 +79,45 @@ std::string SettingsPage(std::size_t minimumBytes)
 
 // A configuration with count settings: mostly plain values, every tenth a
 // drop-down, every hundredth a drop-down with many options.
-TVarnel Configuration(int count)
+VarnelSettings Configuration(int count)
 {
-    TVarnel record;
-    record.FromDevice = true;
-    record.DeviceKind = 2;
+    VarnelSettings record;
+    record.fromDevice = true;
+    record.deviceKind = 2;
     for (int i = 0; i < count; ++i) {
-        auto property = std::make_unique<TVarnelProperty>();
-        property->FieldName = "Setting_" + std::to_string(i);
-        property->FieldValue = "value " + std::to_string(i) + " & more=50%";
+        auto property = std::make_unique<Setting>();
+        property->name = "Setting_" + std::to_string(i);
+        property->value = "value " + std::to_string(i) + " & more=50%";
         if (i % 10 == 0) {
-            property->Options = std::make_unique<TVarnelEnum>();
+            property->options = std::make_unique<OptionList>();
             const int options = i % 100 == 0 ? 200 : 3;
             for (int o = 0; o < options; ++o)
-                property->Options->Add("Choice " + std::to_string(o) + "=" + std::to_string(o));
-            property->FieldValue = "Choice 1";
+                property->options->Add("Choice " + std::to_string(o) + "=" + std::to_string(o));
+            property->value = "Choice 1";
         }
-        std::string name = property->FieldName;
-        record.SettingsList.AddObject(std::move(name), std::move(property));
+        std::string name = property->name;
+        record.settingsList.Add(std::move(name), std::move(property));
     }
     return record;
 }
 
 double TimeReadPage(std::size_t bytes)
 {
-    TVarnel record;
-    record.PageText = SettingsPage(bytes);
+    VarnelSettings record;
+    record.pageText = SettingsPage(bytes);
     return BestMilliseconds([&] { record.ReadPage(); }, 9);
 }
 
 double TimeSave(int settings, const std::string& path)
 {
-    const TVarnel record = Configuration(settings);
+    const VarnelSettings record = Configuration(settings);
     return BestMilliseconds([&] { record.SaveConfiguration(path); }, 9);
 }
 
 double TimeLoad(int settings, const std::string& path)
 {
     Configuration(settings).SaveConfiguration(path);
-    TVarnel record;
+    VarnelSettings record;
     return BestMilliseconds([&] { record.LoadConfiguration(path); }, 9);
 }
 

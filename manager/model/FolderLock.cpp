@@ -9,45 +9,45 @@
 #include "Varnel.h"
 
 FolderLock::FolderLock(std::string folder, std::string program)
-    : FFolder(std::move(folder)), FProgram(std::move(program))
+    : folder_(std::move(folder)), program_(std::move(program))
 {
 }
 
 FolderLock::~FolderLock()
 {
-    if (FFd >= 0)
-        ::close(FFd); // drops the lock
+    if (fd_ >= 0)
+        ::close(fd_); // drops the lock
 }
 
 bool FolderLock::TryLock()
 {
-    if (FLocked)
+    if (locked_)
         return true;
-    if (FFd < 0) {
-        const std::string path = FFolder + "/" + FileName;
-        FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        const std::string path = folder_ + "/" + FileName;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         // A lock file made by another user may be read-only for us; an
         // flock needs no write access.
-        if (FFd < 0 && errno == EACCES)
-            FFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (FFd < 0)
-            throw VarnelError("Cannot lock the working folder " + FFolder + ": " + std::strerror(errno));
+        if (fd_ < 0 && errno == EACCES)
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw VarnelError("Cannot lock the working folder " + folder_ + ": " + std::strerror(errno));
     }
     int result;
     do
-        result = ::flock(FFd, LOCK_EX | LOCK_NB);
+        result = ::flock(fd_, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno != EWOULDBLOCK)
-            throw VarnelError("Cannot lock the working folder " + FFolder + ": " + std::strerror(errno));
+            throw VarnelError("Cannot lock the working folder " + folder_ + ": " + std::strerror(errno));
         ReadHolder();
         return false;
     }
-    FLocked = true;
+    locked_ = true;
     // Who holds it; a read-only lock file simply goes without.
-    const std::string holder = std::to_string(::getpid()) + " " + FProgram + "\n";
-    if (::ftruncate(FFd, 0) == 0) {
-        const ssize_t written = ::pwrite(FFd, holder.data(), holder.size(), 0);
+    const std::string holder = std::to_string(::getpid()) + " " + program_ + "\n";
+    if (::ftruncate(fd_, 0) == 0) {
+        const ssize_t written = ::pwrite(fd_, holder.data(), holder.size(), 0);
         static_cast<void>(written);
     }
     return true;
@@ -55,10 +55,10 @@ bool FolderLock::TryLock()
 
 void FolderLock::ReadHolder()
 {
-    FHolderPid = 0;
-    FHolderProgram.clear();
+    holderPid_ = 0;
+    holderProgram_.clear();
     char buffer[256];
-    const ssize_t got = ::pread(FFd, buffer, sizeof buffer - 1, 0);
+    const ssize_t got = ::pread(fd_, buffer, sizeof buffer - 1, 0);
     if (got <= 0)
         return;
     const std::string text(buffer, static_cast<std::size_t>(got));
@@ -71,15 +71,15 @@ void FolderLock::ReadHolder()
     const auto end = text.find('\n', i + 1);
     if (end == std::string::npos)
         return;
-    FHolderPid = pid;
-    FHolderProgram = text.substr(i + 1, end - i - 1);
+    holderPid_ = pid;
+    holderProgram_ = text.substr(i + 1, end - i - 1);
 }
 
 std::string FolderLock::InUseMessage() const
 {
-    const std::string holder = FHolderPid > 0
-        ? (FHolderProgram.empty() ? "another program" : FHolderProgram) + " (process " + std::to_string(FHolderPid) + ")"
+    const std::string holder = holderPid_ > 0
+        ? (holderProgram_.empty() ? "another program" : holderProgram_) + " (process " + std::to_string(holderPid_) + ")"
         : "another program";
-    return "The working folder " + FFolder + " is in use by " + holder +
-        ". Close it first, or start " + FProgram + " in another folder.";
+    return "The working folder " + folder_ + " is in use by " + holder +
+        ". Close it first, or start " + program_ + " in another folder.";
 }

@@ -21,11 +21,11 @@ public:
     // another FolderLock of this one) does. A lock file that cannot be opened
     // raises a VarnelError naming the folder.
     bool TryLock();
-    bool Locked() const { return FLocked; }
+    bool Locked() const { return locked_; }
 
     // After a refused TryLock: who holds the folder, as its holder wrote it.
-    long HolderPid() const { return FHolderPid; }
-    const std::string& HolderProgram() const { return FHolderProgram; }
+    long HolderPid() const { return holderPid_; }
+    const std::string& HolderProgram() const { return holderProgram_; }
     // After a refused TryLock: "The working folder <folder> is in use by
     // <program> (process <pid>). ..." for the user.
     std::string InUseMessage() const;
@@ -33,10 +33,10 @@ public:
 private:
     void ReadHolder();
 
-    std::string FFolder;
-    std::string FProgram;
-    int FFd = -1;
-    bool FLocked = false;
-    long FHolderPid = 0;
-    std::string FHolderProgram;
+    std::string folder_;
+    std::string program_;
+    int fd_ = -1;
+    bool locked_ = false;
+    long holderPid_ = 0;
+    std::string holderProgram_;
 };

@@ -37,38 +37,38 @@ struct Line {
 
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : FText(text)
+    explicit LineReader(std::string_view text) : text_(text)
     {
         // A byte-order mark that an editor put in front belongs to no line.
-        if (FText.substr(0, 3) == "\xEF\xBB\xBF")
-            FNext = 3;
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+            next_ = 3;
     }
 
     bool Next(Line& line)
     {
-        if (FNext >= FText.size())
+        if (next_ >= text_.size())
             return false;
-        line.Start = FNext;
-        std::size_t i = FNext;
-        while (i < FText.size() && FText[i] != '\r' && FText[i] != '\n')
+        line.Start = next_;
+        std::size_t i = next_;
+        while (i < text_.size() && text_[i] != '\r' && text_[i] != '\n')
             ++i;
         line.ContentEnd = i;
-        if (i < FText.size() && FText[i] == '\r')
+        if (i < text_.size() && text_[i] == '\r')
             ++i;
-        if (i < FText.size() && FText[i] == '\n')
+        if (i < text_.size() && text_[i] == '\n')
             ++i;
-        line.End = FNext = i;
+        line.End = next_ = i;
         return true;
     }
 
     std::string_view Content(const Line& line) const
     {
-        return FText.substr(line.Start, line.ContentEnd - line.Start);
+        return text_.substr(line.Start, line.ContentEnd - line.Start);
     }
 
 private:
-    std::string_view FText;
-    std::size_t FNext = 0;
+    std::string_view text_;
+    std::size_t next_ = 0;
 };
 
 // The name of a "[name]" line; nothing for any other line.
@@ -105,7 +105,7 @@ struct ProfileText::KeyLine {
 ProfileText::KeyLine ProfileText::FindKey(std::string_view section, std::string_view key) const
 {
     KeyLine result;
-    LineReader reader(FBytes);
+    LineReader reader(bytes_);
     Line line;
     bool inSection = false;
     bool inFirstSection = false;
@@ -142,15 +142,15 @@ std::optional<std::string> ProfileText::Value(std::string_view section, std::str
     const KeyLine found = FindKey(section, key);
     if (!found.Found)
         return std::nullopt;
-    return FBytes.substr(found.ValueStart, found.ValueEnd - found.ValueStart);
+    return bytes_.substr(found.ValueStart, found.ValueEnd - found.ValueStart);
 }
 
 std::string ProfileText::LineEnd() const
 {
-    LineReader reader(FBytes);
+    LineReader reader(bytes_);
     Line line;
     if (reader.Next(line) && line.End > line.ContentEnd)
-        return FBytes.substr(line.ContentEnd, line.End - line.ContentEnd);
+        return bytes_.substr(line.ContentEnd, line.End - line.ContentEnd);
     return "\r\n";
 }
 
@@ -158,19 +158,19 @@ void ProfileText::SetValue(std::string_view section, std::string_view key, std::
 {
     const KeyLine found = FindKey(section, key);
     if (found.Found) {
-        FBytes.replace(found.ValueStart, found.ValueEnd - found.ValueStart, value);
+        bytes_.replace(found.ValueStart, found.ValueEnd - found.ValueStart, value);
         return;
     }
     const std::string end = LineEnd();
     std::string added = std::string(key) + "=" + std::string(value) + end;
-    std::size_t at = FBytes.size();
+    std::size_t at = bytes_.size();
     if (found.SectionFound) {
         at = found.SectionLastLine.End;
     } else {
         added = "[" + std::string(section) + "]" + end + added;
     }
     // The line before may be the last one of a text without a final line end.
-    if (at > 0 && FBytes[at - 1] != '\n' && FBytes[at - 1] != '\r')
+    if (at > 0 && bytes_[at - 1] != '\n' && bytes_[at - 1] != '\r')
         added = end + added;
-    FBytes.insert(at, added);
+    bytes_.insert(at, added);
 }

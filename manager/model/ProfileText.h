@@ -13,7 +13,7 @@
 
 class ProfileText {
 public:
-    explicit ProfileText(std::string bytes = {}) : FBytes(std::move(bytes)) {}
+    explicit ProfileText(std::string bytes = {}) : bytes_(std::move(bytes)) {}
 
     // The value (without the spaces around it) of the first line of key in a
     // section named section; nothing when there is none.
@@ -25,12 +25,12 @@ public:
     // end like the text's first line (CR LF in a text without one).
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
-    const std::string& Bytes() const { return FBytes; }
+    const std::string& Bytes() const { return bytes_; }
 
 private:
     struct KeyLine;
     KeyLine FindKey(std::string_view section, std::string_view key) const;
     std::string LineEnd() const;
 
-    std::string FBytes;
+    std::string bytes_;
 };

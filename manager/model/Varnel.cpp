@@ -181,55 +181,55 @@ void AppendFileEncoded(std::string& out, std::string_view text)
 // Case-insensitive index from a name to the first entry of a list that has it.
 class FirstMatchIndex {
 public:
-    void Insert(std::string_view name, int index) { FFirst.try_emplace(UpperCase(name), index); }
+    void Insert(std::string_view name, int index) { first_.try_emplace(UpperCase(name), index); }
     int Find(std::string_view name) const
     {
-        const auto found = FFirst.find(UpperCase(name));
-        return found == FFirst.end() ? -1 : found->second;
+        const auto found = first_.find(UpperCase(name));
+        return found == first_.end() ? -1 : found->second;
     }
 
 private:
-    std::unordered_map<std::string, int> FFirst;
+    std::unordered_map<std::string, int> first_;
 };
 
 // Value of the first option whose text equals text, ignoring case.
 class OptionValueLookup {
 public:
-    explicit OptionValueLookup(const TVarnelEnum& options) : FOptions(options)
+    explicit OptionValueLookup(const OptionList& options) : options_(options)
     {
         // Only lines with "=" have a text to match, as in the linear scan.
         if (options.Count() > LinearScanLimit)
             for (int i = 0; i < options.Count(); ++i)
-                if (options.Strings(i).find('=') != std::string::npos)
-                    FIndex.Insert(NamePart(options.Strings(i)), i);
+                if (options.At(i).find('=') != std::string::npos)
+                    index_.Insert(NamePart(options.At(i)), i);
     }
     std::string ValueOf(std::string_view text) const
     {
-        if (FOptions.Count() > LinearScanLimit) {
-            const int i = FIndex.Find(text);
-            return i < 0 ? std::string() : FOptions.ValueFromIndex(i);
+        if (options_.Count() > LinearScanLimit) {
+            const int i = index_.Find(text);
+            return i < 0 ? std::string() : options_.ValueAt(i);
         }
-        return FOptions.Values(text);
+        return options_.ValueOf(text);
     }
 
 private:
     static constexpr int LinearScanLimit = 16;
-    const TVarnelEnum& FOptions;
-    FirstMatchIndex FIndex;
+    const OptionList& options_;
+    FirstMatchIndex index_;
 };
 
-std::string SettingLine(const TVarnelProperty& property)
+std::string SettingLine(const Setting& property)
 {
     std::string line;
-    AppendFileEncoded(line, property.FieldName);
+    AppendFileEncoded(line, property.name);
     line += '=';
-    AppendFileEncoded(line, property.FieldValue);
-    if (!property.Options)
+    AppendFileEncoded(line, property.value);
+    if (!property.options)
         return line;
-    const TVarnelEnum& options = *property.Options;
+    const OptionList& options = *property.options;
     const OptionValueLookup lookup(options);
     for (int i = 0; i < options.Count(); ++i) {
-        const std::string text = options.Names(i);
+        const std::string text = options.NameAt(i);
         line += '|';
         AppendFileEncoded(line, text);
         line += '=';
@@ -247,9 +247,9 @@ std::string OptionLineFromFile(std::string_view item)
     return line;
 }
 
-std::unique_ptr<TVarnelEnum> OptionsFromFile(std::string_view items)
+std::unique_ptr<OptionList> OptionsFromFile(std::string_view items)
 {
-    auto options = std::make_unique<TVarnelEnum>();
+    auto options = std::make_unique<OptionList>();
     while (!items.empty()) {
         const auto bar = items.find('|');
         options->Add(OptionLineFromFile(items.substr(0, bar)));
@@ -258,18 +258,18 @@ std::unique_ptr<TVarnelEnum> OptionsFromFile(std::string_view items)
     return options;
 }
 
-std::unique_ptr<TVarnelProperty> SettingFromLine(std::string_view line)
+std::unique_ptr<Setting> SettingFromLine(std::string_view line)
 {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos)
         throw VarnelError("Missing \"=\"");
-    auto property = std::make_unique<TVarnelProperty>();
-    property->FieldName = FormDecode(line.substr(0, equals));
+    auto property = std::make_unique<Setting>();
+    property->name = FormDecode(line.substr(0, equals));
     const std::string_view rest = line.substr(equals + 1);
     const auto bar = rest.find('|');
-    property->FieldValue = FormDecode(rest.substr(0, bar));
+    property->value = FormDecode(rest.substr(0, bar));
     if (bar != std::string_view::npos)
-        property->Options = OptionsFromFile(rest.substr(bar + 1));
+        property->options = OptionsFromFile(rest.substr(bar + 1));
     return property;
 }
 
@@ -306,65 +306,65 @@ void RaiseAssertion(const std::string& text, const std::string& unit, int line)
     throw VarnelError(text + " (" + unit + ", line " + std::to_string(line) + ")");
 }
 
-// ---------------------------------------------------------------- TStringList
+// ---------------------------------------------------------------- StringList
 
-int TStringList::Add(std::string text)
+int StringList::Add(std::string text)
 {
     return AddObject(std::move(text), nullptr);
 }
 
-void TStringList::AssignTexts(const std::vector<std::string_view>& texts)
+void StringList::AssignTexts(const std::vector<std::string_view>& texts)
 {
     // Entries kept from before reuse their storage: a reader that refills a
     // list for every tag then hardly allocates.
-    if (FEntries.size() > texts.size())
-        FEntries.resize(texts.size());
+    if (entries_.size() > texts.size())
+        entries_.resize(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i < FEntries.size()) {
-            FEntries[i].Text.assign(texts[i]);
-            FEntries[i].Object.reset();
+        if (i < entries_.size()) {
+            entries_[i].Text.assign(texts[i]);
+            entries_[i].Object.reset();
         } else {
-            FEntries.push_back(TEntry{std::string(texts[i]), nullptr});
+            entries_.push_back(Entry{std::string(texts[i]), nullptr});
         }
     }
 }
 
-int TStringList::AddObject(std::string text, std::unique_ptr<TObject> object)
+int StringList::AddObject(std::string text, std::unique_ptr<ListObject> object)
 {
-    FEntries.push_back(TEntry{std::move(text), std::move(object)});
+    entries_.push_back(Entry{std::move(text), std::move(object)});
     return Count() - 1;
 }
 
-void TStringList::CheckIndex(int index) const
+void StringList::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
         throw VarnelError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-const std::string& TStringList::Strings(int index) const
+const std::string& StringList::At(int index) const
 {
     CheckIndex(index);
-    return FEntries[static_cast<std::size_t>(index)].Text;
+    return entries_[static_cast<std::size_t>(index)].Text;
 }
 
-TObject* TStringList::ObjectAt(int index) const
+ListObject* StringList::ObjectAt(int index) const
 {
     CheckIndex(index);
-    return FEntries[static_cast<std::size_t>(index)].Object.get();
+    return entries_[static_cast<std::size_t>(index)].Object.get();
 }
 
-int TStringList::IndexOf(std::string_view name) const
+int StringList::IndexOf(std::string_view name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(FEntries[static_cast<std::size_t>(i)].Text, name))
+        if (SameText(entries_[static_cast<std::size_t>(i)].Text, name))
             return i;
     return -1;
 }
 
-int TStringList::IndexOfName(std::string_view name) const
+int StringList::IndexOfName(std::string_view name) const
 {
     for (int i = 0; i < Count(); ++i) {
-        const std::string_view line = FEntries[static_cast<std::size_t>(i)].Text;
+        const std::string_view line = entries_[static_cast<std::size_t>(i)].Text;
         const auto equals = line.find('=');
         if (equals != std::string_view::npos && SameText(line.substr(0, equals), name))
             return i;
@@ -372,78 +372,78 @@ int TStringList::IndexOfName(std::string_view name) const
     return -1;
 }
 
-std::string TStringList::Values(std::string_view name) const
+std::string StringList::ValueOf(std::string_view name) const
 {
     const int index = IndexOfName(name);
-    return index < 0 ? std::string() : ValueFromIndex(index);
+    return index < 0 ? std::string() : ValueAt(index);
 }
 
-std::string TStringList::Names(int index) const
+std::string StringList::NameAt(int index) const
 {
-    return std::string(NamePart(Strings(index)));
+    return std::string(NamePart(At(index)));
 }
 
-std::string TStringList::ValueFromIndex(int index) const
+std::string StringList::ValueAt(int index) const
 {
-    return std::string(ValuePart(Strings(index)));
+    return std::string(ValuePart(At(index)));
 }
 
-void TStringList::SetText(std::string_view bytes)
+void StringList::SetText(std::string_view bytes)
 {
     Clear();
     const std::vector<std::string_view> lines = SplitLines(bytes);
-    FEntries.reserve(lines.size());
+    entries_.reserve(lines.size());
     for (std::string_view line : lines)
         Add(std::string(line));
 }
 
-std::string TStringList::Text() const
+std::string StringList::Text() const
 {
     std::size_t size = 0;
-    for (const TEntry& entry : FEntries)
+    for (const Entry& entry : entries_)
         size += entry.Text.size() + 2;
     std::string text;
     text.reserve(size);
-    for (const TEntry& entry : FEntries) {
+    for (const Entry& entry : entries_) {
         text += entry.Text;
         text += "\r\n";
     }
     return text;
 }
 
-void TStringList::LoadFromFile(const std::string& path)
+void StringList::LoadFromFile(const std::string& path)
 {
     SetText(ReadFileBytes(path));
 }
 
-void TStringList::SaveToFile(const std::string& path) const
+void StringList::SaveToFile(const std::string& path) const
 {
     ReplaceFile(path, Text());
 }
 
-// -------------------------------------------------------------- TVarnelValues
+// -------------------------------------------------------------- SettingsList
 
-int TVarnelValues::AddObject(std::string name, std::unique_ptr<TVarnelProperty> property)
+int SettingsList::Add(std::string name, std::unique_ptr<Setting> property)
 {
-    return TStringList::AddObject(std::move(name), std::move(property));
+    return StringList::AddObject(std::move(name), std::move(property));
 }
 
-TVarnelProperty* TVarnelValues::Objects(int index) const
+Setting* SettingsList::SettingAt(int index) const
 {
-    return static_cast<TVarnelProperty*>(ObjectAt(index));
+    return static_cast<Setting*>(ObjectAt(index));
 }
 
-// -------------------------------------------------------------------- TVarnel
+// -------------------------------------------------------------------- VarnelSettings
 
-TVarnelProperty* TVarnel::FindSetting(std::string_view name) const
+Setting* VarnelSettings::FindSetting(std::string_view name) const
 {
-    const int index = SettingsList.IndexOf(name);
-    return index < 0 ? nullptr : SettingsList.Objects(index);
+    const int index = settingsList.IndexOf(name);
+    return index < 0 ? nullptr : settingsList.SettingAt(index);
 }
 
-void TVarnel::LoadConfiguration(const std::string& path)
+void VarnelSettings::LoadConfiguration(const std::string& path)
 {
-    SettingsList.Clear();
+    settingsList.Clear();
     const std::string bytes = ReadFileBytes(path);
     const std::vector<std::string_view> lines = SplitLines(bytes);
     // A "Device=" first line gives the kind whatever the file's length, so
@@ -454,35 +454,35 @@ void TVarnel::LoadConfiguration(const std::string& path)
     const std::string_view first = lines.empty() ? std::string_view() : lines.front();
     const bool kindLine = first.substr(0, 7) == "Device=";
     if (lines.size() > 10)
-        DeviceKind = kindLine ? static_cast<std::uint8_t>(StrToInt(first.substr(7))) : 1;
+        deviceKind = kindLine ? static_cast<std::uint8_t>(StrToInt(first.substr(7))) : 1;
     else if (const std::optional<std::int32_t> kind = kindLine ? ParseInt(first.substr(7)) : std::nullopt)
-        DeviceKind = static_cast<std::uint8_t>(*kind);
-    SettingsList.Reserve(static_cast<int>(lines.size()));
+        deviceKind = static_cast<std::uint8_t>(*kind);
+    settingsList.Reserve(static_cast<int>(lines.size()));
     for (std::string_view line : lines) {
         auto property = SettingFromLine(line);
-        std::string name = property->FieldName;
-        SettingsList.AddObject(std::move(name), std::move(property));
+        std::string name = property->name;
+        settingsList.Add(std::move(name), std::move(property));
     }
-    FromDevice = false;
+    fromDevice = false;
 }
 
-void TVarnel::SaveConfiguration(const std::string& path) const
+void VarnelSettings::SaveConfiguration(const std::string& path) const
 {
-    if (!FromDevice)
+    if (!fromDevice)
         return;
     // Every entry is written from the first setting of its name; one index
     // built here keeps that lookup linear in the size of the list.
     FirstMatchIndex firstOfName;
-    for (int i = 0; i < SettingsList.Count(); ++i)
-        firstOfName.Insert(SettingsList.Strings(i), i);
+    for (int i = 0; i < settingsList.Count(); ++i)
+        firstOfName.Insert(settingsList.At(i), i);
 
-    std::string text = "Device=" + std::to_string(DeviceKind) + "\r\n";
-    for (int i = 0; i < SettingsList.Count(); ++i) {
-        const TVarnelProperty* property = SettingsList.Objects(firstOfName.Find(SettingsList.Strings(i)));
+    std::string text = "Device=" + std::to_string(deviceKind) + "\r\n";
+    for (int i = 0; i < settingsList.Count(); ++i) {
+        const Setting* property = settingsList.SettingAt(firstOfName.Find(settingsList.At(i)));
         if (property) {
             text += SettingLine(*property);
         } else {
-            AppendFileEncoded(text, SettingsList.Strings(i));
+            AppendFileEncoded(text, settingsList.At(i));
             text += '=';
         }
         text += "\r\n";
@@ -490,41 +490,41 @@ void TVarnel::SaveConfiguration(const std::string& path) const
     ReplaceFile(path, text);
 }
 
-std::string TVarnel::BuildUploadBody() const
+std::string VarnelSettings::BuildUploadBody() const
 {
-    const int start = SettingsList.Strings(0).compare(0, 6, "Device") == 0 ? 1 : 0;
+    const int start = settingsList.At(0).compare(0, 6, "Device") == 0 ? 1 : 0;
     std::string body;
-    for (int i = start; i < SettingsList.Count(); ++i) {
-        const TVarnelProperty* property = SettingsList.Objects(i);
+    for (int i = start; i < settingsList.Count(); ++i) {
+        const Setting* property = settingsList.SettingAt(i);
         if (!property)
             continue;
         if (i > start)
             body += '&';
-        body += property->FieldName;
+        body += property->name;
         body += '=';
-        if (property->Options)
-            body += FormEncode(property->Options->Values(property->FieldValue));
+        if (property->options)
+            body += FormEncode(property->options->ValueOf(property->value));
         else
-            body += FormEncode(property->FieldValue);
+            body += FormEncode(property->value);
     }
     return body;
 }
 
 // ------------------------------------------------------------------ the reader
 
-bool TVarnel::AtPageEnd() const
+bool VarnelSettings::AtPageEnd() const
 {
-    return ReadPosition > static_cast<std::int64_t>(PageText.size());
+    return readPosition > static_cast<std::int64_t>(pageText.size());
 }
 
-std::string_view TVarnel::NextTag()
+std::string_view VarnelSettings::NextTag()
 {
-    const std::string_view page = PageText;
+    const std::string_view page = pageText;
     if (AtPageEnd())
         return std::string_view();
-    const auto open = page.find('<', static_cast<std::size_t>(ReadPosition - 1));
+    const auto open = page.find('<', static_cast<std::size_t>(readPosition - 1));
     if (open == std::string_view::npos) {
-        ReadPosition = static_cast<std::int32_t>(page.size() + 1);
+        readPosition = static_cast<std::int32_t>(page.size() + 1);
         return std::string_view();
     }
     // A ">" inside a double-quoted value does not end the tag.
@@ -537,29 +537,29 @@ std::string_view TVarnel::NextTag()
     }
     if (at < page.size())
         ++at; // the closing ">"
-    ReadPosition = static_cast<std::int32_t>(at + 1);
+    readPosition = static_cast<std::int32_t>(at + 1);
     return page.substr(open, at - open);
 }
 
-std::string_view TVarnel::NextText()
+std::string_view VarnelSettings::NextText()
 {
-    const std::string_view page = PageText;
+    const std::string_view page = pageText;
     if (AtPageEnd())
         return std::string_view();
-    const std::size_t start = static_cast<std::size_t>(ReadPosition - 1);
+    const std::size_t start = static_cast<std::size_t>(readPosition - 1);
     std::size_t end = page.find('<', start);
     if (end == std::string_view::npos)
         end = page.size();
-    ReadPosition = static_cast<std::int32_t>(end + 1);
+    readPosition = static_cast<std::int32_t>(end + 1);
     return page.substr(start, end - start);
 }
 
-std::string TVarnel::ReadTag()
+std::string VarnelSettings::ReadTag()
 {
     return std::string(NextTag());
 }
 
-std::string TVarnel::ReadText()
+std::string VarnelSettings::ReadText()
 {
     return std::string(NextText());
 }
@@ -656,21 +656,21 @@ bool DeclaresPasswordType(std::string_view tag)
 
 } // namespace
 
-std::string TVarnel::TagName(std::string_view tag)
+std::string VarnelSettings::TagName(std::string_view tag)
 {
     return UpperCase(TagNameAsWritten(tag));
 }
 
-std::string_view TVarnel::TagAttributeText(std::string_view tag)
+std::string_view VarnelSettings::TagAttributeText(std::string_view tag)
 {
     const std::string_view inside = TagInside(tag);
     const auto space = inside.find(' ');
     return space == std::string_view::npos ? std::string_view() : inside.substr(space + 1);
 }
 
-void TVarnel::SplitAttributes(std::string_view text)
+void VarnelSettings::SplitAttributes(std::string_view text)
 {
-    FTokens.clear();
+    tokens_.clear();
     while (!text.empty()) {
         const auto first = text.find_first_not_of(' ');
         text = first == std::string_view::npos ? std::string_view() : text.substr(first);
@@ -681,53 +681,53 @@ void TVarnel::SplitAttributes(std::string_view text)
                 inQuotes = !inQuotes;
             ++end;
         }
-        FTokens.push_back(text.substr(0, end));
+        tokens_.push_back(text.substr(0, end));
         text = end < text.size() ? text.substr(end + 1) : std::string_view();
     }
-    TagAttributes.AssignTexts(FTokens);
+    tagAttributes.AssignTexts(tokens_);
 }
 
-std::string_view TVarnel::AttributeView(std::string_view name) const
+std::string_view VarnelSettings::AttributeView(std::string_view name) const
 {
-    const int index = TagAttributes.IndexOfName(name);
-    return index < 0 ? std::string_view() : Unquoted(ValuePart(TagAttributes.Strings(index)));
+    const int index = tagAttributes.IndexOfName(name);
+    return index < 0 ? std::string_view() : Unquoted(ValuePart(tagAttributes.At(index)));
 }
 
-std::string TVarnel::AttributeValue(std::string_view name) const
+std::string VarnelSettings::AttributeValue(std::string_view name) const
 {
     return std::string(AttributeView(name));
 }
 
-bool TVarnel::HasAttribute(std::string_view name) const
+bool VarnelSettings::HasAttribute(std::string_view name) const
 {
-    return TagAttributes.IndexOfName(name) >= 0 || TagAttributes.IndexOf(name) >= 0;
+    return tagAttributes.IndexOfName(name) >= 0 || tagAttributes.IndexOf(name) >= 0;
 }
 
-void TVarnel::ReadInput(std::string_view tag, TVarnelValues& settings)
+void VarnelSettings::ReadInput(std::string_view tag, SettingsList& settings)
 {
     const std::string_view type = AttributeView("Type");
     if (SameText(type, "Submit") || SameText(type, "Reset"))
         return;
-    auto property = std::make_unique<TVarnelProperty>();
-    property->FieldName = AttributeView("Name");
+    auto property = std::make_unique<Setting>();
+    property->name = AttributeView("Name");
     const std::string_view size = AttributeView("Size");
     if (!size.empty())
-        property->FieldSize = StrToInt(size);
+        property->size = StrToInt(size);
     // The manager never keeps a password: the field is kept, its value is not.
     if (!DeclaresPasswordType(tag))
-        property->FieldValue = AttributeView("Value");
-    std::string name = property->FieldName;
-    settings.AddObject(std::move(name), std::move(property));
+        property->value = AttributeView("Value");
+    std::string name = property->name;
+    settings.Add(std::move(name), std::move(property));
 }
 
-void TVarnel::ReadSelect(TVarnelValues& settings)
+void VarnelSettings::ReadSelect(SettingsList& settings)
 {
-    auto owned = std::make_unique<TVarnelProperty>();
-    TVarnelProperty& property = *owned;
-    property.FieldName = AttributeView("Name");
-    property.Options = std::make_unique<TVarnelEnum>();
-    std::string name = property.FieldName;
-    settings.AddObject(std::move(name), std::move(owned));
+    auto owned = std::make_unique<Setting>();
+    Setting& property = *owned;
+    property.name = AttributeView("Name");
+    property.options = std::make_unique<OptionList>();
+    std::string name = property.name;
+    settings.Add(std::move(name), std::move(owned));
 
     while (!AtPageEnd()) {
         const std::string_view tag = NextTag();
@@ -741,19 +741,19 @@ void TVarnel::ReadSelect(TVarnelValues& settings)
         std::string line;
         line.reserve(text.size() + 1 + AttributeView("Value").size());
         line.append(text).append(1, '=').append(AttributeView("Value"));
-        property.Options->Add(std::move(line));
+        property.options->Add(std::move(line));
         if (!SameText(TagNameAsWritten(NextTag()), "/OPTION"))
             throw VarnelError("Missing /OPTION tag");
         if (HasAttribute("Selected"))
-            property.FieldValue = text;
+            property.value = text;
     }
 }
 
-void TVarnel::ReadPage()
+void VarnelSettings::ReadPage()
 {
-    TVarnelValues settings;
+    SettingsList settings;
     std::uint8_t kind = 0;
-    ReadPosition = 1;
+    readPosition = 1;
     while (!AtPageEnd() && kind == 0) {
         const std::string_view tag = NextTag();
         if (SameText(tag, "<BODY>"))
@@ -788,9 +788,9 @@ void TVarnel::ReadPage()
     if (!formEnded && !documentEnded)
         throw VarnelError("Page cut short: it ends before the end of its form. Try again.");
 
-    SettingsList = std::move(settings);
-    DeviceKind = kind;
-    FromDevice = true;
+    settingsList = std::move(settings);
+    deviceKind = kind;
+    fromDevice = true;
 }
 
 // ------------------------------------------------------------------- encoding

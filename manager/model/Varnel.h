@@ -25,41 +25,41 @@ public:
 [[noreturn]] void RaiseAssertion(const std::string& text, const std::string& unit, int line);
 
 // Base of the objects a string list can own per entry.
-class TObject {
+class ListObject {
 public:
-    virtual ~TObject() = default;
+    virtual ~ListObject() = default;
 };
 
 // Ordered list of byte strings, each with an optional owned object. Appends
 // without sorting; lookups ignore letter case and take the first match.
-class TStringList {
+class StringList {
 public:
-    TStringList() = default;
-    TStringList(TStringList&&) noexcept = default;
-    TStringList& operator=(TStringList&&) noexcept = default;
-    TStringList(const TStringList&) = delete;
-    TStringList& operator=(const TStringList&) = delete;
-    virtual ~TStringList() = default;
+    StringList() = default;
+    StringList(StringList&&) noexcept = default;
+    StringList& operator=(StringList&&) noexcept = default;
+    StringList(const StringList&) = delete;
+    StringList& operator=(const StringList&) = delete;
+    virtual ~StringList() = default;
 
     // Appends and gives the new index.
     int Add(std::string text);
-    int Count() const { return static_cast<int>(FEntries.size()); }
-    bool Empty() const { return FEntries.empty(); }
-    void Clear() { FEntries.clear(); }
-    void Reserve(int count) { FEntries.reserve(static_cast<std::size_t>(count)); }
+    int Count() const { return static_cast<int>(entries_.size()); }
+    bool Empty() const { return entries_.empty(); }
+    void Clear() { entries_.clear(); }
+    void Reserve(int count) { entries_.reserve(static_cast<std::size_t>(count)); }
 
     // Entry i; "List index out of bounds (i)" when i is not an index.
-    const std::string& Strings(int index) const;
+    const std::string& At(int index) const;
     // First entry whose whole text equals name, ignoring case; -1 when none.
     int IndexOf(std::string_view name) const;
     // First entry whose text before its first "=" equals name, ignoring case; -1 when none.
     int IndexOfName(std::string_view name) const;
     // Text after the first "=" of the entry IndexOfName finds; empty when none.
-    std::string Values(std::string_view name) const;
+    std::string ValueOf(std::string_view name) const;
     // Text of entry i before its first "="; empty when the entry has no "=".
-    std::string Names(int index) const;
+    std::string NameAt(int index) const;
     // Text of entry i after its first "="; empty when the entry has no "=".
-    std::string ValueFromIndex(int index) const;
+    std::string ValueAt(int index) const;
 
     // One entry per line; a line ends at CR, LF or CR LF; reading stops at a
     // zero byte. Replaces the current entries.
@@ -75,65 +75,65 @@ public:
     void SaveToFile(const std::string& path) const;
 
 protected:
-    int AddObject(std::string text, std::unique_ptr<TObject> object);
-    TObject* ObjectAt(int index) const;
+    int AddObject(std::string text, std::unique_ptr<ListObject> object);
+    ListObject* ObjectAt(int index) const;
 
 private:
-    struct TEntry {
+    struct Entry {
         std::string Text;
-        std::unique_ptr<TObject> Object;
+        std::unique_ptr<ListObject> Object;
     };
     void CheckIndex(int index) const;
-    std::vector<TEntry> FEntries;
+    std::vector<Entry> entries_;
 };
 
 // Option list of one drop-down: one "text=value" line per option, page order.
-class TVarnelEnum : public TStringList {};
+class OptionList : public StringList {};
 
-class TVarnelProperty : public TObject {
+class Setting : public ListObject {
 public:
-    std::int32_t FieldSize = 0;
-    std::string FieldValue;
-    std::string FieldName;
-    std::unique_ptr<TVarnelEnum> Options; // present for a drop-down only
+    std::int32_t size = 0;
+    std::string value;
+    std::string name;
+    std::unique_ptr<OptionList> options; // present for a drop-down only
 };
 
 // The settings list: entry text is the setting's name, its object the
-// setting's TVarnelProperty (owned by the list).
-class TVarnelValues : public TStringList {
+// setting's Setting (owned by the list).
+class SettingsList : public StringList {
 public:
-    int AddObject(std::string name, std::unique_ptr<TVarnelProperty> property);
+    int Add(std::string name, std::unique_ptr<Setting> setting);
     // The property of entry i; "List index out of bounds (i)" when i is not an index.
-    TVarnelProperty* Objects(int index) const;
+    Setting* SettingAt(int index) const;
     // Every setting needs its property.
     int Add(std::string text) = delete;
 };
 
-class TVarnel : public TObject {
+class VarnelSettings : public ListObject {
 public:
-    bool FromDevice = false;
-    std::uint8_t DeviceKind = 0; // 0 none yet, 1 KIV-800, 2 QB4
-    std::int32_t ReadPosition = 0; // 1-based index into PageText
-    std::string PageText;
-    TStringList TagAttributes;
-    TVarnelValues SettingsList;
+    bool fromDevice = false;
+    std::uint8_t deviceKind = 0; // 0 none yet, 1 KIV-800, 2 QB4
+    std::int32_t readPosition = 0; // 1-based index into pageText
+    std::string pageText;
+    StringList tagAttributes;
+    SettingsList settingsList;
 
     // Property of the first setting whose name equals name, ignoring case; nullptr when none.
-    TVarnelProperty* FindSetting(std::string_view name) const;
+    Setting* FindSetting(std::string_view name) const;
     void LoadConfiguration(const std::string& path);
-    // Writes only when FromDevice is true. CR, LF and zero bytes in a text
+    // Writes only when fromDevice is true. CR, LF and zero bytes in a text
     // are written escaped (%0D, %0A, %00) so that every line loads back. The
     // file is replaced atomically; on failure the old one stays as it was.
     void SaveConfiguration(const std::string& path) const;
-    // Rebuilds SettingsList and DeviceKind from PageText and sets FromDevice;
-    // on failure the settings, kind and FromDevice stay as they were. A page
+    // Rebuilds settingsList and deviceKind from pageText and sets fromDevice;
+    // on failure the settings, kind and fromDevice stay as they were. A page
     // without "</FORM>" after its last setting and without "</HTML>" was cut
     // short and fails.
     void ReadPage();
     // Body of the settings POST; "List index out of bounds (0)" for an empty list.
     std::string BuildUploadBody() const;
 
-    // Steps of ReadPage, working on PageText and ReadPosition.
+    // Steps of ReadPage, working on pageText and readPosition.
     bool AtPageEnd() const;
     std::string ReadTag();
     std::string ReadText();
@@ -143,15 +143,15 @@ public:
     std::string AttributeValue(std::string_view name) const;
     bool HasAttribute(std::string_view name) const;
     // tag: the INPUT tag as the page has it; its attributes are already split.
-    void ReadInput(std::string_view tag, TVarnelValues& settings);
-    void ReadSelect(TVarnelValues& settings);
+    void ReadInput(std::string_view tag, SettingsList& settings);
+    void ReadSelect(SettingsList& settings);
 
 private:
-    // ReadTag and ReadText as views into PageText, valid until it changes.
+    // ReadTag and ReadText as views into pageText, valid until it changes.
     std::string_view NextTag();
     std::string_view NextText();
     std::string_view AttributeView(std::string_view name) const;
-    std::vector<std::string_view> FTokens; // scratch of SplitAttributes
+    std::vector<std::string_view> tokens_; // scratch of SplitAttributes
 };
 
 // Lines of a text as the string list reads a file: a line ends at CR, LF or

@@ -101,9 +101,9 @@ Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, 
   }
   if (page.empty()) return Outcome::Failed("the device sent an empty page; try again");
 
-  TVarnel& settings = configuration.Settings();
+  VarnelSettings& settings = configuration.Settings();
   try {
-    settings.PageText = std::move(page);
+    settings.pageText = std::move(page);
     settings.ReadPage();
   } catch (...) {
     return Outcome::Raised("its page could not be read");
@@ -120,14 +120,14 @@ Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, 
 
 Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
                             const TransferTimeouts& timeouts) {
-  const TVarnel& settings = configuration.Settings();
+  const VarnelSettings& settings = configuration.Settings();
   std::string body;
   try {
     body = settings.BuildUploadBody();
   } catch (...) {  // its one failure: an empty settings list
     return Outcome::Raised("it holds no settings; copy a device into it first");
   }
-  const std::optional<std::string> path = UploadPath(settings.DeviceKind);
+  const std::optional<std::string> path = UploadPath(settings.deviceKind);
   if (!path) return Outcome::Failed("it does not say which kind of device it is for; copy a device into it first");
 
   const std::string boxHeading = "Unable to save configuration " + Quoted(configuration.EntryName()) +

@@ -6,7 +6,7 @@
 
 #include <string>
 
-class TVarnel;
+class VarnelSettings;
 
 // What a transfer uses of an icon; TVarnelGraphic implements it.
 class TransferEntry {
@@ -14,7 +14,7 @@ class TransferEntry {
   virtual ~TransferEntry() = default;
   virtual const std::string& EntryName() const = 0;
   virtual const std::string& Address() const = 0;  // "host" or "host:port" as typed
-  virtual TVarnel& Settings() = 0;
+  virtual VarnelSettings& Settings() = 0;
   virtual bool IsDevice() const = 0;
   virtual bool IsNew() const = 0;
   virtual void SetIsNew(bool isNew) = 0;

@@ -18,7 +18,7 @@ const std::string kDevice = "Device";
 }  // namespace
 
 TVarnelGraphic::TVarnelGraphic(QWidget* ownerPanel, TVarnelGraphicHost& host)
-    : TVarnelGenericGraphic(ownerPanel, host), graphicHost_(host), settings_(std::make_unique<TVarnel>()) {}
+    : TVarnelGenericGraphic(ownerPanel, host), graphicHost_(host), settings_(std::make_unique<VarnelSettings>()) {}
 
 TVarnelGraphic::~TVarnelGraphic() {
   if (deleted_ || !changed_ || loadFailed_) return;

@@ -14,7 +14,7 @@ class QMenu;
 class TEditConfiguration;
 class TEditDevice;
 class TIniFile;
-class TVarnel;
+class VarnelSettings;
 class TVarnelGraphic;
 
 // What a configuration or device icon needs of the main window.
@@ -47,7 +47,7 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
   // TransferEntry
   const std::string& EntryName() const override { return TVarnelGenericGraphic::EntryName(); }
   const std::string& Address() const override { return address_; }
-  TVarnel& Settings() override { return *settings_; }
+  VarnelSettings& Settings() override { return *settings_; }
   bool IsDevice() const override { return isDevice_; }
   bool IsNew() const override { return isNew_; }
   void SetIsNew(bool isNew) override { isNew_ = isNew; }
@@ -96,7 +96,7 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
 
   TVarnelGraphicHost& graphicHost_;
   bool deleted_ = false;
-  std::unique_ptr<TVarnel> settings_;
+  std::unique_ptr<VarnelSettings> settings_;
   std::unique_ptr<TIniFile> deviceFile_;
   std::unique_ptr<TIniFile> positionFile_;
   bool isDevice_ = false;

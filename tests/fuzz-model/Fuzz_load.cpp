@@ -33,31 +33,31 @@ std::string Folded(std::string text)
     return text;
 }
 
-bool HasRepeats(const TVarnel& record)
+bool HasRepeats(const VarnelSettings& record)
 {
     std::set<std::string> names;
-    for (int i = 0; i < record.SettingsList.Count(); ++i) {
-        if (!names.insert(Folded(record.SettingsList.Strings(i))).second)
+    for (int i = 0; i < record.settingsList.Count(); ++i) {
+        if (!names.insert(Folded(record.settingsList.At(i))).second)
             return true;
-        const TVarnelEnum* options = record.SettingsList.Objects(i)->Options.get();
+        const OptionList* options = record.settingsList.SettingAt(i)->options.get();
         std::set<std::string> texts;
         for (int o = 0; options && o < options->Count(); ++o)
-            if (!texts.insert(Folded(options->Names(o))).second)
+            if (!texts.insert(Folded(options->NameAt(o))).second)
                 return true;
     }
     return false;
 }
 
-bool SameSetting(const TVarnelProperty& a, const TVarnelProperty& b)
+bool SameSetting(const Setting& a, const Setting& b)
 {
-    if (a.FieldName != b.FieldName || a.FieldValue != b.FieldValue)
+    if (a.name != b.name || a.value != b.value)
         return false;
-    const int countA = a.Options ? a.Options->Count() : 0;
-    const int countB = b.Options ? b.Options->Count() : 0;
+    const int countA = a.options ? a.options->Count() : 0;
+    const int countB = b.options ? b.options->Count() : 0;
     if (countA != countB)
         return false;
     for (int o = 0; o < countA; ++o)
-        if (a.Options->Strings(o) != b.Options->Strings(o))
+        if (a.options->At(o) != b.options->At(o))
             return false;
     return true;
 }
@@ -72,25 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(input, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    TVarnel record;
+    VarnelSettings record;
     try {
         record.LoadConfiguration(input);
     } catch (const VarnelError&) {
         return 0;
     }
-    if (record.FromDevice || HasRepeats(record))
+    if (record.fromDevice || HasRepeats(record))
         return 0;
 
-    record.FromDevice = true;
+    record.fromDevice = true;
     record.SaveConfiguration(output);
-    TVarnel again;
+    VarnelSettings again;
     again.LoadConfiguration(output);
     // The saved file starts with its own Device= line, which gives the kind
     // back whatever the file's length.
-    if (again.SettingsList.Count() != record.SettingsList.Count() + 1 || again.DeviceKind != record.DeviceKind)
+    if (again.settingsList.Count() != record.settingsList.Count() + 1 || again.deviceKind != record.deviceKind)
         std::abort();
-    for (int i = 0; i < record.SettingsList.Count(); ++i)
-        if (!SameSetting(*record.SettingsList.Objects(i), *again.SettingsList.Objects(i + 1)))
+    for (int i = 0; i < record.settingsList.Count(); ++i)
+        if (!SameSetting(*record.settingsList.SettingAt(i), *again.settingsList.SettingAt(i + 1)))
             std::abort();
     return 0;
 }

@@ -8,21 +8,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TVarnel record;
-    record.PageText.assign(reinterpret_cast<const char*>(data), size);
+    VarnelSettings record;
+    record.pageText.assign(reinterpret_cast<const char*>(data), size);
     try {
         record.ReadPage();
     } catch (const VarnelError&) {
-        if (record.FromDevice || record.DeviceKind != 0 || record.SettingsList.Count() != 0)
+        if (record.fromDevice || record.deviceKind != 0 || record.settingsList.Count() != 0)
             std::abort();
         return 0;
     }
-    if (!record.FromDevice || (record.DeviceKind != 1 && record.DeviceKind != 2))
+    if (!record.fromDevice || (record.deviceKind != 1 && record.deviceKind != 2))
         std::abort();
-    for (int i = 0; i < record.SettingsList.Count(); ++i)
-        if (record.SettingsList.Objects(i)->FieldName != record.SettingsList.Strings(i))
+    for (int i = 0; i < record.settingsList.Count(); ++i)
+        if (record.settingsList.SettingAt(i)->name != record.settingsList.At(i))
             std::abort();
-    if (record.SettingsList.Count() > 0)
+    if (record.settingsList.Count() > 0)
         record.BuildUploadBody();
     return 0;
 }

@@ -173,7 +173,7 @@ TEST_F(MainWindow, LoadEntriesNamesPositionsAndAddresses) {
     TVarnelGraphic* p = IconNamed(form->DevicePanel, "P");
     EXPECT_EQ(p->pos(), QPoint(0, 12)) << "X that is not a number reads as 0";
     EXPECT_EQ(p->Address(), "10.0.1.1:123");
-    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "lower")->Settings().SettingsList.Count(), 2)
+    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "lower")->Settings().settingsList.Count(), 2)
         << "the file found is the one loaded, whatever the letter case of its ending";
     EXPECT_FALSE(p->Changed());
   }

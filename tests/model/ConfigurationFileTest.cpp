@@ -64,25 +64,25 @@ TEST_F(ConfigurationFile, LoadsSettingsKindAndOptions)
     };
     for (const auto& c : cases) {
         WriteBytes(file, c.bytes);
-        TVarnel record;
-        record.FromDevice = true;
+        VarnelSettings record;
+        record.fromDevice = true;
         record.LoadConfiguration(file);
-        EXPECT_EQ(record.DeviceKind, c.kind) << c.what;
-        EXPECT_EQ(Describe(record.SettingsList), c.settings) << c.what;
-        EXPECT_FALSE(record.FromDevice) << c.what;
+        EXPECT_EQ(record.deviceKind, c.kind) << c.what;
+        EXPECT_EQ(Describe(record.settingsList), c.settings) << c.what;
+        EXPECT_FALSE(record.fromDevice) << c.what;
     }
 }
 
 TEST_F(ConfigurationFile, LoadedSettingsCarryTheirNameAndNoSize)
 {
     WriteBytes(file, "Na%2Bme=v\r\n");
-    TVarnel record;
+    VarnelSettings record;
     record.LoadConfiguration(file);
-    const TVarnelProperty* property = record.FindSetting("NA+ME");
+    const Setting* property = record.FindSetting("NA+ME");
     ASSERT_NE(property, nullptr);
-    EXPECT_EQ(property->FieldName, "Na+me");
-    EXPECT_EQ(property->FieldSize, 0);
-    EXPECT_EQ(property->Options, nullptr);
+    EXPECT_EQ(property->name, "Na+me");
+    EXPECT_EQ(property->size, 0);
+    EXPECT_EQ(property->options, nullptr);
 }
 
 struct LoadFailure {
@@ -108,22 +108,22 @@ TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
         std::filesystem::remove(file);
         if (!c.bytes.empty())
             WriteBytes(file, c.bytes);
-        TVarnel record;
+        VarnelSettings record;
         AddSetting(record, "before", "x");
-        record.DeviceKind = 2;
-        record.FromDevice = true;
+        record.deviceKind = 2;
+        record.fromDevice = true;
         try {
             record.LoadConfiguration(file);
             ADD_FAILURE() << "no error: " << c.what;
         } catch (const VarnelError& e) {
             EXPECT_EQ(e.what(), c.message) << c.what;
         }
-        EXPECT_EQ(record.DeviceKind, c.kindAfter) << c.what;
-        EXPECT_EQ(Describe(record.SettingsList), c.settingsAfter) << c.what;
-        EXPECT_TRUE(record.FromDevice) << c.what;
+        EXPECT_EQ(record.deviceKind, c.kindAfter) << c.what;
+        EXPECT_EQ(Describe(record.settingsList), c.settingsAfter) << c.what;
+        EXPECT_TRUE(record.fromDevice) << c.what;
     }
 
-    TVarnel record;
+    VarnelSettings record;
     try {
         record.LoadConfiguration(folder.Path().string());
         ADD_FAILURE() << "a folder loaded";
@@ -134,9 +134,9 @@ TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
 
 TEST_F(ConfigurationFile, SavesTheDocumentedLines)
 {
-    TVarnel record;
-    record.FromDevice = true;
-    record.DeviceKind = 2;
+    VarnelSettings record;
+    record.fromDevice = true;
+    record.deviceKind = 2;
     AddSetting(record, "A", "x y");
     AddDropDown(record, "B", "On", {"On=1", "Off=0"});
     AddSetting(record, "X", "1");
@@ -157,19 +157,19 @@ TEST_F(ConfigurationFile, SavesTheDocumentedLines)
                                "E=|t%0A=v%0D\r\n"
                                "=50%25\r\n"
                                "nul=a%00b\r\n");
-    EXPECT_TRUE(record.FromDevice);
+    EXPECT_TRUE(record.fromDevice);
     EXPECT_EQ(folder.FileCount(), 1); // no temporary file left behind
 }
 
 TEST_F(ConfigurationFile, SavingWithoutADeviceReadTouchesNothing)
 {
-    TVarnel fresh;
+    VarnelSettings fresh;
     AddSetting(fresh, "a", "1");
     fresh.SaveConfiguration(file);
     EXPECT_FALSE(std::filesystem::exists(file));
 
     WriteBytes(file, "Device=1\r\nold=1\r\n");
-    TVarnel loaded;
+    VarnelSettings loaded;
     loaded.LoadConfiguration(file);
     AddSetting(loaded, "new", "2");
     loaded.SaveConfiguration(file);
@@ -178,9 +178,9 @@ TEST_F(ConfigurationFile, SavingWithoutADeviceReadTouchesNothing)
 
 TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
 {
-    TVarnel saved;
-    saved.FromDevice = true;
-    saved.DeviceKind = 1;
+    VarnelSettings saved;
+    saved.fromDevice = true;
+    saved.deviceKind = 1;
     std::string allBytes;
     for (int b = 0; b < 256; ++b)
         allBytes += static_cast<char>(b);
@@ -189,10 +189,10 @@ TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
     AddDropDown(saved, "choice|=%+", "Yes\r\n", {"No=0", "Yes\r\n=1|=%+ ", allBytes + "=" + allBytes});
     saved.SaveConfiguration(file);
 
-    TVarnel loaded;
+    VarnelSettings loaded;
     loaded.LoadConfiguration(file);
-    EXPECT_EQ(loaded.DeviceKind, 1);
-    EXPECT_EQ(Describe(loaded.SettingsList), "Device=1\n" + Describe(saved.SettingsList));
+    EXPECT_EQ(loaded.deviceKind, 1);
+    EXPECT_EQ(Describe(loaded.settingsList), "Device=1\n" + Describe(saved.settingsList));
 }
 
 // What this program writes must load back as itself, whatever its length:
@@ -201,17 +201,17 @@ TEST_F(ConfigurationFile, EveryFileThisProgramWritesReloadsWithItsKind)
 {
     for (int settings : {0, 1, 9, 10}) {
         for (std::uint8_t kind : {1, 2}) {
-            TVarnel saved;
-            saved.FromDevice = true;
-            saved.DeviceKind = kind;
+            VarnelSettings saved;
+            saved.fromDevice = true;
+            saved.deviceKind = kind;
             for (int i = 1; i <= settings; ++i)
                 AddSetting(saved, "k" + std::to_string(i), std::to_string(i));
             saved.SaveConfiguration(file);
 
-            TVarnel loaded;
+            VarnelSettings loaded;
             loaded.LoadConfiguration(file);
-            EXPECT_EQ(loaded.DeviceKind, kind) << settings << " settings";
-            EXPECT_EQ(Describe(loaded.SettingsList), "Device=" + std::to_string(kind) + "\n" + SettingsDescribed(settings))
+            EXPECT_EQ(loaded.deviceKind, kind) << settings << " settings";
+            EXPECT_EQ(Describe(loaded.settingsList), "Device=" + std::to_string(kind) + "\n" + SettingsDescribed(settings))
                 << settings << " settings";
         }
     }
@@ -222,22 +222,22 @@ TEST_F(ConfigurationFile, EveryFileThisProgramWritesReloadsWithItsKind)
 TEST_F(ConfigurationFile, OptionValuesDoNotDependOnTheNumberOfOptions)
 {
     for (int padding : {0, 20}) {
-        TVarnel record;
-        record.FromDevice = true;
-        record.DeviceKind = 1;
-        TVarnelProperty& property = AddDropDown(record, "D", "", {"bare", "=v"});
+        VarnelSettings record;
+        record.fromDevice = true;
+        record.deviceKind = 1;
+        Setting& property = AddDropDown(record, "D", "", {"bare", "=v"});
         for (int i = 0; i < padding; ++i)
-            property.Options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
+            property.options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
         record.SaveConfiguration(file);
         const std::string expected = "Device=1\r\nD=|=v|=v" + std::string(padding ? "|o0=0|" : "\r\n");
-        EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << property.Options->Count() << " options";
+        EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << property.options->Count() << " options";
     }
 }
 
 TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne)
 {
-    TVarnel record;
-    record.FromDevice = true;
+    VarnelSettings record;
+    record.fromDevice = true;
     AddSetting(record, "a", std::string(4096, 'v'));
 
     const std::string nowhere = (folder / "missing" / "x.Configuration").string();
@@ -272,13 +272,13 @@ TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne)
 
 TEST(FindSetting, FirstMatchIgnoringCase)
 {
-    TVarnel record;
+    VarnelSettings record;
     AddSetting(record, "", "empty");
     AddSetting(record, "Mode", "first");
     AddSetting(record, "MODE", "second");
     ASSERT_NE(record.FindSetting("mode"), nullptr);
-    EXPECT_EQ(record.FindSetting("mode")->FieldValue, "first");
-    EXPECT_EQ(record.FindSetting("")->FieldValue, "empty");
+    EXPECT_EQ(record.FindSetting("mode")->value, "first");
+    EXPECT_EQ(record.FindSetting("")->value, "empty");
     EXPECT_EQ(record.FindSetting("Mod"), nullptr);
 }
 

@@ -22,8 +22,8 @@ public:
         int ready[2];
         if (::pipe(ready) != 0)
             return;
-        FPid = ::fork();
-        if (FPid == 0) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
             ::close(ready[0]);
             FolderLock lock(folder, "child");
             const char answer = lock.TryLock() ? 'y' : 'n';
@@ -36,25 +36,25 @@ public:
         ::close(ready[1]);
         pollfd wait{ready[0], POLLIN, 0};
         char answer = 0;
-        if (FPid > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1)
-            FLocked = answer == 'y';
+        if (pid_ > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1)
+            locked_ = answer == 'y';
         ::close(ready[0]);
     }
     ~LockingChild() { Kill(); }
     void Kill()
     {
-        if (FPid <= 0)
+        if (pid_ <= 0)
             return;
-        ::kill(FPid, SIGKILL);
-        ::waitpid(FPid, nullptr, 0);
-        FPid = -1;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
-    pid_t Pid() const { return FPid; }
-    bool Locked() const { return FLocked; }
+    pid_t Pid() const { return pid_; }
+    bool Locked() const { return locked_; }
 
 private:
-    pid_t FPid = -1;
-    bool FLocked = false;
+    pid_t pid_ = -1;
+    bool locked_ = false;
 };
 
 TEST(FolderLock, SecondHolderIsRefusedAndToldWhoHasTheFolder)

@@ -5,16 +5,16 @@
 #include <iterator>
 #include <stdexcept>
 
-std::string Describe(const TVarnelValues& settings)
+std::string Describe(const SettingsList& settings)
 {
     std::string text;
     for (int i = 0; i < settings.Count(); ++i) {
-        const TVarnelProperty* property = settings.Objects(i);
-        text += settings.Strings(i) + "=" + property->FieldValue;
-        if (property->Options) {
+        const Setting* property = settings.SettingAt(i);
+        text += settings.At(i) + "=" + property->value;
+        if (property->options) {
             text += " [";
-            for (int o = 0; o < property->Options->Count(); ++o)
-                text += (o ? "|" : "") + property->Options->Strings(o);
+            for (int o = 0; o < property->options->Count(); ++o)
+                text += (o ? "|" : "") + property->options->At(o);
             text += "]";
         }
         text += "\n";
@@ -22,23 +22,23 @@ std::string Describe(const TVarnelValues& settings)
     return text;
 }
 
-TVarnelProperty& AddSetting(TVarnel& record, const std::string& name, const std::string& value)
+Setting& AddSetting(VarnelSettings& record, const std::string& name, const std::string& value)
 {
-    auto property = std::make_unique<TVarnelProperty>();
-    property->FieldName = name;
-    property->FieldValue = value;
-    TVarnelProperty& result = *property;
-    record.SettingsList.AddObject(name, std::move(property));
+    auto property = std::make_unique<Setting>();
+    property->name = name;
+    property->value = value;
+    Setting& result = *property;
+    record.settingsList.Add(name, std::move(property));
     return result;
 }
 
-TVarnelProperty& AddDropDown(TVarnel& record, const std::string& name, const std::string& value,
+Setting& AddDropDown(VarnelSettings& record, const std::string& name, const std::string& value,
                              std::initializer_list<std::string> options)
 {
-    TVarnelProperty& property = AddSetting(record, name, value);
-    property.Options = std::make_unique<TVarnelEnum>();
+    Setting& property = AddSetting(record, name, value);
+    property.options = std::make_unique<OptionList>();
     for (const std::string& option : options)
-        property.Options->Add(option);
+        property.options->Add(option);
     return property;
 }
 
@@ -63,19 +63,19 @@ TempFolder::TempFolder()
     std::string pattern = (std::filesystem::temp_directory_path() / "varnel-model-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
+    path_ = pattern;
 }
 
 TempFolder::~TempFolder()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 int TempFolder::FileCount() const
 {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FPath))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_))
         ++count;
     return count;
 }

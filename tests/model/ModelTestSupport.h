@@ -6,11 +6,11 @@
 #include <string>
 
 // One line per setting: "name=value", followed by " [opt|opt...]" for a drop-down.
-std::string Describe(const TVarnelValues& settings);
+std::string Describe(const SettingsList& settings);
 
 // Appends a setting the way the page reader would.
-TVarnelProperty& AddSetting(TVarnel& record, const std::string& name, const std::string& value);
-TVarnelProperty& AddDropDown(TVarnel& record, const std::string& name, const std::string& value,
+Setting& AddSetting(VarnelSettings& record, const std::string& name, const std::string& value);
+Setting& AddDropDown(VarnelSettings& record, const std::string& name, const std::string& value,
                              std::initializer_list<std::string> options);
 
 std::string ReadBytes(const std::filesystem::path& path);
@@ -23,10 +23,10 @@ public:
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
-    const std::filesystem::path& Path() const { return FPath; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& Path() const { return path_; }
     int FileCount() const;
 
 private:
-    std::filesystem::path FPath;
+    std::filesystem::path path_;
 };

@@ -25,13 +25,13 @@ class ReadPageReads : public testing::TestWithParam<PageCase> {};
 TEST_P(ReadPageReads, SettingsAndKind)
 {
     const PageCase& c = GetParam();
-    TVarnel record;
+    VarnelSettings record;
     AddSetting(record, "old", "gone");
-    record.PageText = c.page;
+    record.pageText = c.page;
     record.ReadPage();
-    EXPECT_EQ(record.DeviceKind, c.kind);
-    EXPECT_TRUE(record.FromDevice);
-    EXPECT_EQ(Describe(record.SettingsList), c.settings);
+    EXPECT_EQ(record.deviceKind, c.kind);
+    EXPECT_TRUE(record.fromDevice);
+    EXPECT_EQ(Describe(record.settingsList), c.settings);
 }
 
 std::string DescribeCase(const testing::TestParamInfo<PageCase>& info)
@@ -88,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, ReadPageReads, testing::Values(
 
 TEST(ReadPage, KeepsTheSizeAttribute)
 {
-    TVarnel record;
-    record.PageText = "<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c></form>";
+    VarnelSettings record;
+    record.pageText = "<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c></form>";
     record.ReadPage();
-    EXPECT_EQ(record.SettingsList.Objects(0)->FieldSize, 12);
-    EXPECT_EQ(record.SettingsList.Objects(1)->FieldSize, -3);
-    EXPECT_EQ(record.SettingsList.Objects(2)->FieldSize, 0);
+    EXPECT_EQ(record.settingsList.SettingAt(0)->size, 12);
+    EXPECT_EQ(record.settingsList.SettingAt(1)->size, -3);
+    EXPECT_EQ(record.settingsList.SettingAt(2)->size, 0);
 }
 
 const std::string kCutShort = "Page cut short: it ends before the end of its form. Try again.";
@@ -126,32 +126,32 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
         {"<body><INPUT NAME=a></HTM", kCutShort},
     };
     for (const auto& c : cases) {
-        TVarnel record;
+        VarnelSettings record;
         AddSetting(record, "kept", "1");
-        record.DeviceKind = 2;
-        record.PageText = c.page;
+        record.deviceKind = 2;
+        record.pageText = c.page;
         try {
             record.ReadPage();
             ADD_FAILURE() << "no error for " << c.page;
         } catch (const VarnelError& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.page;
         }
-        EXPECT_EQ(Describe(record.SettingsList), "kept=1\n") << c.page;
-        EXPECT_EQ(record.DeviceKind, 2) << c.page;
-        EXPECT_FALSE(record.FromDevice) << c.page;
+        EXPECT_EQ(Describe(record.settingsList), "kept=1\n") << c.page;
+        EXPECT_EQ(record.deviceKind, 2) << c.page;
+        EXPECT_FALSE(record.fromDevice) << c.page;
     }
 }
 
 TEST(ReadPage, FailureAfterAnEarlierReadKeepsThatRead)
 {
-    TVarnel record;
-    record.PageText = "<body x><INPUT NAME=a VALUE=1></form>";
+    VarnelSettings record;
+    record.pageText = "<body x><INPUT NAME=a VALUE=1></form>";
     record.ReadPage();
-    record.PageText = "<body><INPUT NAME=b SIZE=x></form>";
+    record.pageText = "<body><INPUT NAME=b SIZE=x></form>";
     EXPECT_THROW(record.ReadPage(), VarnelError);
-    EXPECT_EQ(Describe(record.SettingsList), "a=1\n");
-    EXPECT_EQ(record.DeviceKind, 2);
-    EXPECT_TRUE(record.FromDevice);
+    EXPECT_EQ(Describe(record.settingsList), "a=1\n");
+    EXPECT_EQ(record.deviceKind, 2);
+    EXPECT_TRUE(record.fromDevice);
 }
 
 // A device that drops the connection in the middle of its page: wherever
@@ -167,18 +167,18 @@ TEST(ReadPage, EveryCutBeforeTheFormsEndFails)
         "<INPUT TYPE=submit VALUE=\"Save\">\r\n</form>\r\n</body>\r\n</html>\r\n";
     const std::size_t formEnd = page.find("</form>") + 7;
     for (std::size_t length = 0; length < formEnd; ++length) {
-        TVarnel record;
+        VarnelSettings record;
         AddSetting(record, "kept", "1");
-        record.PageText = page.substr(0, length);
+        record.pageText = page.substr(0, length);
         EXPECT_THROW(record.ReadPage(), VarnelError) << "cut after " << length << " bytes";
-        EXPECT_EQ(Describe(record.SettingsList), "kept=1\n") << "cut after " << length << " bytes";
-        EXPECT_FALSE(record.FromDevice);
+        EXPECT_EQ(Describe(record.settingsList), "kept=1\n") << "cut after " << length << " bytes";
+        EXPECT_FALSE(record.fromDevice);
     }
     for (std::size_t length : {formEnd, page.size()}) {
-        TVarnel record;
-        record.PageText = page.substr(0, length);
+        VarnelSettings record;
+        record.pageText = page.substr(0, length);
         record.ReadPage();
-        EXPECT_EQ(Describe(record.SettingsList), "Proxy=sip.example.net\nCodec=G729 [G711=0|G729=1]\nName=Front Desk\n")
+        EXPECT_EQ(Describe(record.settingsList), "Proxy=sip.example.net\nCodec=G729 [G711=0|G729=1]\nName=Front Desk\n")
             << length << " bytes";
     }
 }
@@ -192,40 +192,40 @@ TEST(ReadPage, PasswordInputsKeepNoValueHoweverTheTypeIsWritten)
         "NAME=x TYPE=password", "TYPE=text TYPE=password",
     };
     for (const std::string& type : passwordTypes) {
-        TVarnel record;
-        record.PageText = "<body><INPUT " + type + " NAME=pw VALUE=hunter2></form>";
+        VarnelSettings record;
+        record.pageText = "<body><INPUT " + type + " NAME=pw VALUE=hunter2></form>";
         record.ReadPage();
-        ASSERT_EQ(record.SettingsList.Count(), 1) << type;
-        EXPECT_EQ(record.SettingsList.Objects(0)->FieldValue, "") << type;
+        ASSERT_EQ(record.settingsList.Count(), 1) << type;
+        EXPECT_EQ(record.settingsList.SettingAt(0)->value, "") << type;
         EXPECT_EQ(record.BuildUploadBody().find("hunter2"), std::string::npos) << type;
     }
     // Other types, and the word inside another attribute's value, keep theirs.
     const std::string otherTypes[] = {"TYPE=passwords", "TYPE=\"pass word\"", "TITLE=\"TYPE=password\"", "TYPE=text"};
     for (const std::string& type : otherTypes) {
-        TVarnel record;
-        record.PageText = "<body><INPUT " + type + " NAME=v VALUE=kept></form>";
+        VarnelSettings record;
+        record.pageText = "<body><INPUT " + type + " NAME=v VALUE=kept></form>";
         record.ReadPage();
-        ASSERT_EQ(record.SettingsList.Count(), 1) << type;
-        EXPECT_EQ(record.SettingsList.Objects(0)->FieldValue, "kept") << type;
+        ASSERT_EQ(record.settingsList.Count(), 1) << type;
+        EXPECT_EQ(record.settingsList.SettingAt(0)->value, "kept") << type;
     }
 }
 
 TEST(ReaderSteps, TagNamesAndAttributes)
 {
-    EXPECT_EQ(TVarnel::TagName("<input name=a>"), "INPUT");
-    EXPECT_EQ(TVarnel::TagName("<input\tname=a>"), "INPUT\tNAME=A");
-    EXPECT_EQ(TVarnel::TagName("</option>"), "/OPTION");
-    EXPECT_EQ(TVarnel::TagName("<"), "");
-    EXPECT_EQ(TVarnel::TagAttributeText("<input  name=a>"), " name=a");
-    EXPECT_EQ(TVarnel::TagAttributeText("<br>"), "");
+    EXPECT_EQ(VarnelSettings::TagName("<input name=a>"), "INPUT");
+    EXPECT_EQ(VarnelSettings::TagName("<input\tname=a>"), "INPUT\tNAME=A");
+    EXPECT_EQ(VarnelSettings::TagName("</option>"), "/OPTION");
+    EXPECT_EQ(VarnelSettings::TagName("<"), "");
+    EXPECT_EQ(VarnelSettings::TagAttributeText("<input  name=a>"), " name=a");
+    EXPECT_EQ(VarnelSettings::TagAttributeText("<br>"), "");
 
-    TVarnel record;
+    VarnelSettings record;
     record.SplitAttributes(R"(  NAME="a b"  SELECTED   value=x"y z"  )");
-    ASSERT_EQ(record.TagAttributes.Count(), 4);
-    EXPECT_EQ(record.TagAttributes.Strings(0), "NAME=\"a b\"");
-    EXPECT_EQ(record.TagAttributes.Strings(1), "SELECTED");
-    EXPECT_EQ(record.TagAttributes.Strings(2), "value=x\"y z\"");
-    EXPECT_EQ(record.TagAttributes.Strings(3), ""); // trailing spaces only
+    ASSERT_EQ(record.tagAttributes.Count(), 4);
+    EXPECT_EQ(record.tagAttributes.At(0), "NAME=\"a b\"");
+    EXPECT_EQ(record.tagAttributes.At(1), "SELECTED");
+    EXPECT_EQ(record.tagAttributes.At(2), "value=x\"y z\"");
+    EXPECT_EQ(record.tagAttributes.At(3), ""); // trailing spaces only
     EXPECT_EQ(record.AttributeValue("name"), "a b");
     EXPECT_EQ(record.AttributeValue("VALUE"), "x\"y z\""); // quotes stripped only at the start
     EXPECT_EQ(record.AttributeValue("selected"), "");

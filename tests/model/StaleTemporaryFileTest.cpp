@@ -81,9 +81,9 @@ TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemo
         const rlimit small{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, SIG_DFL);
-        TVarnel record;
-        record.FromDevice = true;
-        record.DeviceKind = 1;
+        VarnelSettings record;
+        record.fromDevice = true;
+        record.deviceKind = 1;
         for (int i = 0; i < 50; ++i)
             AddSetting(record, "Setting" + std::to_string(i), "value");
         record.SaveConfiguration(file);

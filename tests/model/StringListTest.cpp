@@ -8,11 +8,11 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> Lines(const TStringList& list)
+std::vector<std::string> Lines(const StringList& list)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Strings(i));
+        lines.push_back(list.At(i));
     return lines;
 }
 
@@ -34,7 +34,7 @@ TEST(StringList, SplitsLinesAtCrLfOrCrLfAndStopsAtZeroByte)
         {"\xE9t\xE9\r\n", {"\xE9t\xE9"}},
     };
     for (const auto& c : cases) {
-        TStringList list;
+        StringList list;
         list.Add("left over");
         list.SetText(c.bytes);
         EXPECT_EQ(Lines(list), c.lines) << testing::PrintToString(c.bytes);
@@ -43,7 +43,7 @@ TEST(StringList, SplitsLinesAtCrLfOrCrLfAndStopsAtZeroByte)
 
 TEST(StringList, LookupsIgnoreCaseAndTakeTheFirstMatch)
 {
-    TStringList list;
+    StringList list;
     list.Add("plain");
     list.Add("Name=first");
     list.Add("NAME=second");
@@ -55,18 +55,18 @@ TEST(StringList, LookupsIgnoreCaseAndTakeTheFirstMatch)
     EXPECT_EQ(list.IndexOf("name"), -1); // whole entries only
     EXPECT_EQ(list.IndexOfName("name"), 1);
     EXPECT_EQ(list.IndexOfName("plain"), -1); // an entry without "=" has no name
-    EXPECT_EQ(list.Values("nAmE"), "first");
-    EXPECT_EQ(list.Values("a"), "b=c");
-    EXPECT_EQ(list.Values(""), "empty name");
-    EXPECT_EQ(list.Values("missing"), "");
-    EXPECT_EQ(list.Names(0), "");
-    EXPECT_EQ(list.Names(3), "a");
-    EXPECT_EQ(list.ValueFromIndex(3), "b=c");
+    EXPECT_EQ(list.ValueOf("nAmE"), "first");
+    EXPECT_EQ(list.ValueOf("a"), "b=c");
+    EXPECT_EQ(list.ValueOf(""), "empty name");
+    EXPECT_EQ(list.ValueOf("missing"), "");
+    EXPECT_EQ(list.NameAt(0), "");
+    EXPECT_EQ(list.NameAt(3), "a");
+    EXPECT_EQ(list.ValueAt(3), "b=c");
 }
 
 TEST(StringList, CaseFoldingLeavesBytesAbove127Alone)
 {
-    TStringList list;
+    StringList list;
     list.Add("\xC9t\xC9=upper");
     EXPECT_EQ(list.IndexOfName("\xE9t\xE9"), -1);
     EXPECT_EQ(list.IndexOfName("\xC9T\xC9"), 0);
@@ -74,23 +74,23 @@ TEST(StringList, CaseFoldingLeavesBytesAbove127Alone)
 
 TEST(StringList, IndexErrorsNameTheIndex)
 {
-    TStringList list;
+    StringList list;
     list.Add("only");
     for (int bad : {1, -1, 7}) {
         try {
-            list.Strings(bad);
+            list.At(bad);
             ADD_FAILURE() << bad;
         } catch (const VarnelError& e) {
             EXPECT_EQ(e.what(), "List index out of bounds (" + std::to_string(bad) + ")");
         }
     }
-    TVarnelValues settings;
-    EXPECT_THROW(settings.Objects(0), VarnelError);
+    SettingsList settings;
+    EXPECT_THROW(settings.SettingAt(0), VarnelError);
 }
 
 TEST(StringList, TextEndsEveryEntryWithCrLf)
 {
-    TStringList list;
+    StringList list;
     list.SetText("a\nb\rc");
     EXPECT_EQ(list.Text(), "a\r\nb\r\nc\r\n");
 }

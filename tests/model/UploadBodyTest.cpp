@@ -6,7 +6,7 @@ namespace {
 
 TEST(BuildUploadBody, JoinsEncodedPairsAndLeavesOutADeviceLine)
 {
-    TVarnel record;
+    VarnelSettings record;
     AddSetting(record, "Device", "2");
     AddSetting(record, "A", "x y");
     AddDropDown(record, "B", "Yes", {"No=0", "Yes=1"});
@@ -18,50 +18,50 @@ TEST(BuildUploadBody, Cases)
 {
     struct Case {
         const char* what;
-        void (*fill)(TVarnel&);
+        void (*fill)(VarnelSettings&);
         std::string body;
     };
     const Case cases[] = {
-        {"only a Device setting", [](TVarnel& r) { AddSetting(r, "Device", "1"); }, ""},
+        {"only a Device setting", [](VarnelSettings& r) { AddSetting(r, "Device", "1"); }, ""},
         {"first setting named DeviceName is left out",
-         [](TVarnel& r) {
+         [](VarnelSettings& r) {
              AddSetting(r, "DeviceName", "n");
              AddSetting(r, "a", "1");
          },
          "a=1"},
         {"device in lower case is sent",
-         [](TVarnel& r) {
+         [](VarnelSettings& r) {
              AddSetting(r, "device", "1");
              AddSetting(r, "a", "1");
          },
          "device=1&a=1"},
         {"a Device setting later on is sent",
-         [](TVarnel& r) {
+         [](VarnelSettings& r) {
              AddSetting(r, "a", "1");
              AddSetting(r, "Device", "2");
          },
          "a=1&Device=2"},
         {"drop-down matches option text ignoring case",
-         [](TVarnel& r) { AddDropDown(r, "s", "yes", {"No=0", "Yes=1", "YES=2"}); }, "s=1"},
+         [](VarnelSettings& r) { AddDropDown(r, "s", "yes", {"No=0", "Yes=1", "YES=2"}); }, "s=1"},
         {"drop-down without matching option is empty",
-         [](TVarnel& r) {
+         [](VarnelSettings& r) {
              AddDropDown(r, "s", "Maybe", {"No=0", "Yes=1"});
              AddDropDown(r, "t", "x", {});
          },
          "s=&t="},
-        {"option value is encoded", [](TVarnel& r) { AddDropDown(r, "s", "a", {"a=1&2 3"}); }, "s=1%262+3"},
+        {"option value is encoded", [](VarnelSettings& r) { AddDropDown(r, "s", "a", {"a=1&2 3"}); }, "s=1%262+3"},
         {"empty name, repeated names each with their own value",
-         [](TVarnel& r) {
+         [](VarnelSettings& r) {
              AddSetting(r, "", "v");
              AddSetting(r, "x", "1");
              AddSetting(r, "X", "2");
          },
          "=v&x=1&X=2"},
         {"name is sent unencoded, value keeps line breaks and high bytes",
-         [](TVarnel& r) { AddSetting(r, "a b&c", "\r\n\xE9"); }, "a b&c=\r\n\xE9"},
+         [](VarnelSettings& r) { AddSetting(r, "a b&c", "\r\n\xE9"); }, "a b&c=\r\n\xE9"},
     };
     for (const auto& c : cases) {
-        TVarnel record;
+        VarnelSettings record;
         c.fill(record);
         EXPECT_EQ(record.BuildUploadBody(), c.body) << c.what;
     }
@@ -69,7 +69,7 @@ TEST(BuildUploadBody, Cases)
 
 TEST(BuildUploadBody, EmptyListFails)
 {
-    TVarnel record;
+    VarnelSettings record;
     try {
         record.BuildUploadBody();
         ADD_FAILURE() << "no error";
@@ -80,8 +80,8 @@ TEST(BuildUploadBody, EmptyListFails)
 
 TEST(BuildUploadBody, SendsWhatAPageReadGave)
 {
-    TVarnel record;
-    record.PageText = R"(<body><INPUT TYPE=hidden NAME=id VALUE="7"><SELECT NAME=codec>)"
+    VarnelSettings record;
+    record.pageText = R"(<body><INPUT TYPE=hidden NAME=id VALUE="7"><SELECT NAME=codec>)"
                       R"(<OPTION VALUE="g711">G.711</OPTION><OPTION VALUE="g729" SELECTED>G.729</OPTION></SELECT>)"
                       R"(<INPUT TYPE=password NAME=pw VALUE="hunter2"><INPUT TYPE=submit VALUE=Save></form>)";
     record.ReadPage();

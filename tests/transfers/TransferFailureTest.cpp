@@ -26,18 +26,18 @@ const std::string kPostFailed = "Unable to save configuration \"Office\" to Varn
 const std::string kUnreachable = "127.0.4.254:9";
 
 // A configuration that already holds settings from an earlier copy.
-void FillEarlierCopy(TVarnel& record) {
+void FillEarlierCopy(VarnelSettings& record) {
   AddSetting(record, "Old", "1");
-  record.DeviceKind = 1;
+  record.deviceKind = 1;
 }
 
-void ExpectEarlierCopyKept(const FakeEntry& configuration, TVarnel& record) {
+void ExpectEarlierCopyKept(const FakeEntry& configuration, VarnelSettings& record) {
   EXPECT_FALSE(configuration.Changed());
   EXPECT_EQ(configuration.saves, 0);
-  EXPECT_FALSE(record.FromDevice);
-  EXPECT_EQ(record.DeviceKind, 1);
-  ASSERT_EQ(record.SettingsList.Count(), 1);
-  EXPECT_EQ(record.SettingsList.Strings(0), "Old");
+  EXPECT_FALSE(record.fromDevice);
+  EXPECT_EQ(record.deviceKind, 1);
+  ASSERT_EQ(record.settingsList.Count(), 1);
+  EXPECT_EQ(record.settingsList.At(0), "Old");
 }
 
 enum class Direction { Copy, Write };
@@ -286,13 +286,13 @@ TEST(TransferCopy, CopyThatCannotBeWrittenIsNotToldAsDone) {
 
   EXPECT_EQ(window.LastStatus(), kNotCopied + ": its file could not be written");
   EXPECT_TRUE(configuration.Changed());
-  EXPECT_TRUE(configuration.Record().FromDevice);
+  EXPECT_TRUE(configuration.Record().fromDevice);
 }
 
 TEST(TransferWrite, EmptyConfigurationSendsNothingAndTheListErrorReachesTheCaller) {
   SimRunner sim({"--listen", "127.0.4.15:0"});
   FakeEntry configuration("Office", "", false);
-  configuration.Record().DeviceKind = 1;
+  configuration.Record().deviceKind = 1;
   FakeEntry device("Lobby", sim.HostPort(), true);
   RecordingWindow window;
 
@@ -342,7 +342,7 @@ TEST(TransferCopy, NewConfigurationTakesItsFirstCopyWithoutAQuestion) {
   EXPECT_EQ(first.Kinds(), (std::vector<std::string>{"status", "busy", "idle", "status"}));
   EXPECT_FALSE(configuration.IsNew());
   EXPECT_EQ(configuration.saves, 1) << "the copy is written at once";
-  EXPECT_GT(configuration.Record().SettingsList.Count(), 0);
+  EXPECT_GT(configuration.Record().settingsList.Count(), 0);
 
   RecordingWindow second(false);
   FetchFromDevice(configuration, device, second);

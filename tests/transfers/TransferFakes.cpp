@@ -50,16 +50,16 @@ ReceivedRequest SplitRequest(const std::string& bytes) {
   return request;
 }
 
-void AddSetting(TVarnel& record, const std::string& name, const std::string& value,
+void AddSetting(VarnelSettings& record, const std::string& name, const std::string& value,
                 const std::vector<std::string>& options) {
-  auto property = std::make_unique<TVarnelProperty>();
-  property->FieldName = name;
-  property->FieldValue = value;
+  auto property = std::make_unique<Setting>();
+  property->name = name;
+  property->value = value;
   if (!options.empty()) {
-    property->Options = std::make_unique<TVarnelEnum>();
-    for (const std::string& option : options) property->Options->Add(option);
+    property->options = std::make_unique<OptionList>();
+    for (const std::string& option : options) property->options->Add(option);
   }
-  record.SettingsList.AddObject(name, std::move(property));
+  record.settingsList.Add(name, std::move(property));
 }
 
 TempFolder::TempFolder() {

@@ -15,7 +15,7 @@ class FakeEntry : public TransferEntry {
 
   const std::string& EntryName() const override { return name_; }
   const std::string& Address() const override { return address_; }
-  TVarnel& Settings() override { return settings_; }
+  VarnelSettings& Settings() override { return settings_; }
   bool IsDevice() const override { return isDevice_; }
   bool IsNew() const override { return isNew_; }
   void SetIsNew(bool isNew) override { isNew_ = isNew; }
@@ -28,7 +28,7 @@ class FakeEntry : public TransferEntry {
     changed_ = false;
   }
 
-  TVarnel& Record() { return settings_; }
+  VarnelSettings& Record() { return settings_; }
   int saves = 0;
   std::string saveError;
 
@@ -38,7 +38,7 @@ class FakeEntry : public TransferEntry {
   bool isDevice_;
   bool isNew_ = false;
   bool changed_ = false;
-  TVarnel settings_;
+  VarnelSettings settings_;
 };
 
 // Records every call the transfer makes on the window, in order.
@@ -83,7 +83,7 @@ struct ReceivedRequest {
 ReceivedRequest SplitRequest(const std::string& bytes);
 
 // A setting for a hand-made record; options as "text=value" lines.
-void AddSetting(TVarnel& record, const std::string& name, const std::string& value,
+void AddSetting(VarnelSettings& record, const std::string& name, const std::string& value,
                 const std::vector<std::string>& options = {});
 
 // A private folder for page files, removed with the object.

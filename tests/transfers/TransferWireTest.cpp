@@ -70,14 +70,14 @@ TEST(TransferWire, CopyFromDeviceSendsThePlainGetAndFillsTheConfiguration) {
       {"status", "Varnel \"Lobby\" copied to configuration \"Office\""},
   };
   EXPECT_EQ(window.events, expected);
-  TVarnel& record = configuration.Record();
+  VarnelSettings& record = configuration.Record();
   EXPECT_EQ(configuration.saves, 1) << "the copy is written before the user is told it is done";
   EXPECT_FALSE(configuration.Changed());
-  EXPECT_TRUE(record.FromDevice);
-  EXPECT_EQ(record.DeviceKind, 1);
-  ASSERT_EQ(record.SettingsList.Count(), 3);
-  EXPECT_EQ(record.FindSetting("SIP_Proxy")->FieldValue, "sip.example.net");
-  EXPECT_EQ(record.FindSetting("Codec")->FieldValue, "G729");
+  EXPECT_TRUE(record.fromDevice);
+  EXPECT_EQ(record.deviceKind, 1);
+  ASSERT_EQ(record.settingsList.Count(), 3);
+  EXPECT_EQ(record.FindSetting("SIP_Proxy")->value, "sip.example.net");
+  EXPECT_EQ(record.FindSetting("Codec")->value, "G729");
 }
 
 struct UploadCase {
@@ -97,8 +97,8 @@ TEST_P(TransferUpload, WriteToDevicePostsTheExactBodyToTheKindsPath) {
   SimRunner sim({"--listen", "127.0.4.2:0", "--kind", upload.simKind});
   FakeEntry configuration("Office", "", false);
   FakeEntry device("Lobby", sim.HostPort(), true);
-  TVarnel& record = configuration.Record();
-  record.DeviceKind = upload.deviceKind;
+  VarnelSettings& record = configuration.Record();
+  record.deviceKind = upload.deviceKind;
   AddSetting(record, "Device", "2");
   AddSetting(record, "Name", "a b&c");
   AddSetting(record, "Raw", std::string("x\0\xE9y", 4));
@@ -124,7 +124,7 @@ TEST_P(TransferUpload, WriteToDevicePostsTheExactBodyToTheKindsPath) {
   };
   EXPECT_EQ(window.events, expected);
   EXPECT_FALSE(configuration.Changed());
-  EXPECT_EQ(record.SettingsList.Count(), 4);
+  EXPECT_EQ(record.settingsList.Count(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransferUpload,
@@ -143,7 +143,7 @@ TEST(TransferWire, NoPasswordValueEverLeavesTheManager) {
 
   FetchFromDevice(configuration, device, window);
   ASSERT_NE(configuration.Record().FindSetting("Admin_Password"), nullptr);
-  EXPECT_EQ(configuration.Record().FindSetting("Admin_Password")->FieldValue, "");
+  EXPECT_EQ(configuration.Record().FindSetting("Admin_Password")->value, "");
   SendToDevice(configuration, device, window);
 
   const std::vector<std::string> requests = RequestsOf(sim, 2);
