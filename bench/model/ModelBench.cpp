@@ -1,7 +1,7 @@
 // Times ReadPage on generated settings pages and LoadConfiguration /
 // SaveConfiguration on generated configurations, each at one size and at ten
 // times that size; prints "name: value" lines.
-#include "Varnel.h"
+#include "VarnelSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,8 +104,8 @@ VarnelSettings Configuration(int count)
 double TimeReadPage(std::size_t bytes)
 {
     VarnelSettings record;
-    record.pageText = SettingsPage(bytes);
-    return BestMilliseconds([&] { record.ReadPage(); }, 9);
+    const std::string page = SettingsPage(bytes);
+    return BestMilliseconds([&] { record.ReadPage(page); }, 9);
 }
 
 double TimeSave(int settings, const std::string& path)

@@ -10,7 +10,8 @@
 
 #include <atomic>
 
-#include "Varnel.h"
+#include "AsciiCase.h"
+#include "VarnelError.h"
 
 namespace {
 
@@ -51,19 +52,6 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
     return -1;
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    text.remove_prefix(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(text[i]) != fold(suffix[i]))
-            return false;
-    }
-    return true;
-}
-
 // A decimal number of 1 to 9 digits; -1 for anything else.
 long SmallNumber(std::string_view digits)
 {
@@ -85,6 +73,38 @@ bool ProcessRuns(long pid)
 }
 
 } // namespace
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseFileError("open", path, errno);
+    // Reading straight into a buffer of the file's size spares a chain of
+    // ever larger copies for big files.
+    struct stat status {};
+    std::string bytes;
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1); // room to see the end
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            RaiseFileError("read", path, error);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
 
 void ReplaceFile(const std::string& path, std::string_view bytes)
 {

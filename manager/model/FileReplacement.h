@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+// The whole file; "Cannot open file "<path>". <reason>" (or "Cannot read
+// file ...") when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 // Writes bytes to path through a temporary file and a rename. On failure the
 // old file stays as it was, the temporary is gone, and a VarnelError says
 // "Cannot create file ..." or "Cannot write file ..." with the system's reason.

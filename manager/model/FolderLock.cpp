@@ -6,7 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "Varnel.h"
+#include "VarnelError.h"
 
 FolderLock::FolderLock(std::string folder, std::string program)
     : folder_(std::move(folder)), program_(std::move(program))

@@ -1,5 +1,7 @@
 #include "ProfileText.h"
 
+#include "AsciiCase.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -14,17 +16,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
 }
 
 // One line of the text: its content runs from Start to ContentEnd, its line
@@ -112,7 +103,7 @@ ProfileText::KeyLine ProfileText::FindKey(std::string_view section, std::string_
     while (reader.Next(line)) {
         const std::string_view content = reader.Content(line);
         if (const auto name = SectionName(content)) {
-            inSection = SameName(*name, section);
+            inSection = SameTextIgnoringCase(*name, section);
             inFirstSection = inSection && !result.SectionFound;
             if (inFirstSection) {
                 result.SectionFound = true;
@@ -125,7 +116,7 @@ ProfileText::KeyLine ProfileText::FindKey(std::string_view section, std::string_
         if (inFirstSection && !Trimmed(content).empty())
             result.SectionLastLine = line;
         const auto equals = content.find('=');
-        if (equals == std::string_view::npos || IsComment(content) || !SameName(Trimmed(content.substr(0, equals)), key))
+        if (equals == std::string_view::npos || IsComment(content) || !SameTextIgnoringCase(Trimmed(content.substr(0, equals)), key))
             continue;
         const std::string_view after = content.substr(equals + 1);
         const std::string_view value = Trimmed(after);

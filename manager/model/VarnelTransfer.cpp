@@ -5,7 +5,8 @@
 
 #include "DeviceAddress.h"
 #include "DeviceHttp.h"
-#include "Varnel.h"
+#include "VarnelError.h"
+#include "VarnelSettings.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, 
 
   VarnelSettings& settings = configuration.Settings();
   try {
-    settings.pageText = std::move(page);
-    settings.ReadPage();
+    settings.ReadPage(page);
   } catch (...) {
     return Outcome::Raised("its page could not be read");
   }

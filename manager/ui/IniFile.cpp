@@ -8,7 +8,7 @@
 
 #include "FileReplacement.h"
 #include "ProfileText.h"
-#include "Varnel.h"
+#include "VarnelError.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "EditConfigurationDetails.h"
 #include "EditDeviceDetails.h"
 #include "IniFile.h"
-#include "Varnel.h"
+#include "VarnelError.h"
 #include "VarnelSupport.h"
 #include "XiControls.h"
 

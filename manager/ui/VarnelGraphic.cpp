@@ -10,7 +10,7 @@
 #include "EditConfigurationDetails.h"
 #include "EditDeviceDetails.h"
 #include "IniFile.h"
-#include "Varnel.h"
+#include "VarnelSettings.h"
 
 namespace {
 const std::string kLocation = "Location";

@@ -10,7 +10,7 @@
 #include "FolderLock.h"
 #include "Test1.h"
 #include "TerminationSignals.h"
-#include "Varnel.h"
+#include "VarnelError.h"
 #include "VarnelApplication.h"
 #include "VarnelGraphic.h"
 

@@ -1,6 +1,7 @@
 // Any text either decodes or fails with "Invalid hex digit"; whatever
 // decodes survives another encode/decode, and encoding is always undone.
-#include "Varnel.h"
+#include "FormEncoding.h"
+#include "VarnelError.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,8 @@
 // of the model's errors; what loads is saved and loaded again unchanged
 // (where no name and no option text repeats, the case in which saving is
 // defined to keep everything).
-#include "Varnel.h"
+#include "VarnelError.h"
+#include "VarnelSettings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // A device page of any bytes: the reader either succeeds with a kind and a
 // usable list, or fails leaving the record as it was.
-#include "Varnel.h"
+#include "VarnelError.h"
+#include "VarnelSettings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     VarnelSettings record;
-    record.pageText.assign(reinterpret_cast<const char*>(data), size);
     try {
-        record.ReadPage();
+        record.ReadPage(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const VarnelError&) {
         if (record.fromDevice || record.deviceKind != 0 || record.settingsList.Count() != 0)
             std::abort();

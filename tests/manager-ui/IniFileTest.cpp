@@ -11,7 +11,7 @@
 #include "FileReplacement.h"
 #include "IniFile.h"
 #include "ManagerTestSupport.h"
-#include "Varnel.h"
+#include "VarnelError.h"
 
 namespace {
 

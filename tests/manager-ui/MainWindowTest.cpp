@@ -19,7 +19,7 @@
 #include "IniFile.h"
 #include "ManagerTestSupport.h"
 #include "Test1.h"
-#include "Varnel.h"
+#include "VarnelSettings.h"
 #include "XiControls.h"
 
 namespace {

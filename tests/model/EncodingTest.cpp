@@ -1,4 +1,5 @@
-#include "Varnel.h"
+#include "FormEncoding.h"
+#include "VarnelError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Varnel.h"
+#include "VarnelError.h"
+#include "VarnelSettings.h"
 
 #include <filesystem>
 #include <string>

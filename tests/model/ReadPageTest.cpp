@@ -1,4 +1,5 @@
 #include "ModelTestSupport.h"
+#include "PageReader.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ TEST_P(ReadPageReads, SettingsAndKind)
     const PageCase& c = GetParam();
     VarnelSettings record;
     AddSetting(record, "old", "gone");
-    record.pageText = c.page;
-    record.ReadPage();
+    record.ReadPage(c.page);
     EXPECT_EQ(record.deviceKind, c.kind);
     EXPECT_TRUE(record.fromDevice);
     EXPECT_EQ(Describe(record.settingsList), c.settings);
@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, ReadPageReads, testing::Values(
 TEST(ReadPage, KeepsTheSizeAttribute)
 {
     VarnelSettings record;
-    record.pageText = "<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c></form>";
-    record.ReadPage();
+    record.ReadPage("<body><INPUT NAME=a SIZE=\"12\"><INPUT NAME=b SIZE=-3><INPUT NAME=c></form>");
     EXPECT_EQ(record.settingsList.SettingAt(0)->size, 12);
     EXPECT_EQ(record.settingsList.SettingAt(1)->size, -3);
     EXPECT_EQ(record.settingsList.SettingAt(2)->size, 0);
@@ -129,9 +128,8 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
         VarnelSettings record;
         AddSetting(record, "kept", "1");
         record.deviceKind = 2;
-        record.pageText = c.page;
         try {
-            record.ReadPage();
+            record.ReadPage(c.page);
             ADD_FAILURE() << "no error for " << c.page;
         } catch (const VarnelError& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.page;
@@ -145,10 +143,8 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
 TEST(ReadPage, FailureAfterAnEarlierReadKeepsThatRead)
 {
     VarnelSettings record;
-    record.pageText = "<body x><INPUT NAME=a VALUE=1></form>";
-    record.ReadPage();
-    record.pageText = "<body><INPUT NAME=b SIZE=x></form>";
-    EXPECT_THROW(record.ReadPage(), VarnelError);
+    record.ReadPage("<body x><INPUT NAME=a VALUE=1></form>");
+    EXPECT_THROW(record.ReadPage("<body><INPUT NAME=b SIZE=x></form>"), VarnelError);
     EXPECT_EQ(Describe(record.settingsList), "a=1\n");
     EXPECT_EQ(record.deviceKind, 2);
     EXPECT_TRUE(record.fromDevice);
@@ -169,15 +165,13 @@ TEST(ReadPage, EveryCutBeforeTheFormsEndFails)
     for (std::size_t length = 0; length < formEnd; ++length) {
         VarnelSettings record;
         AddSetting(record, "kept", "1");
-        record.pageText = page.substr(0, length);
-        EXPECT_THROW(record.ReadPage(), VarnelError) << "cut after " << length << " bytes";
+        EXPECT_THROW(record.ReadPage(page.substr(0, length)), VarnelError) << "cut after " << length << " bytes";
         EXPECT_EQ(Describe(record.settingsList), "kept=1\n") << "cut after " << length << " bytes";
         EXPECT_FALSE(record.fromDevice);
     }
     for (std::size_t length : {formEnd, page.size()}) {
         VarnelSettings record;
-        record.pageText = page.substr(0, length);
-        record.ReadPage();
+        record.ReadPage(page.substr(0, length));
         EXPECT_EQ(Describe(record.settingsList), "Proxy=sip.example.net\nCodec=G729 [G711=0|G729=1]\nName=Front Desk\n")
             << length << " bytes";
     }
@@ -193,8 +187,7 @@ TEST(ReadPage, PasswordInputsKeepNoValueHoweverTheTypeIsWritten)
     };
     for (const std::string& type : passwordTypes) {
         VarnelSettings record;
-        record.pageText = "<body><INPUT " + type + " NAME=pw VALUE=hunter2></form>";
-        record.ReadPage();
+        record.ReadPage("<body><INPUT " + type + " NAME=pw VALUE=hunter2></form>");
         ASSERT_EQ(record.settingsList.Count(), 1) << type;
         EXPECT_EQ(record.settingsList.SettingAt(0)->value, "") << type;
         EXPECT_EQ(record.BuildUploadBody().find("hunter2"), std::string::npos) << type;
@@ -203,8 +196,7 @@ TEST(ReadPage, PasswordInputsKeepNoValueHoweverTheTypeIsWritten)
     const std::string otherTypes[] = {"TYPE=passwords", "TYPE=\"pass word\"", "TITLE=\"TYPE=password\"", "TYPE=text"};
     for (const std::string& type : otherTypes) {
         VarnelSettings record;
-        record.pageText = "<body><INPUT " + type + " NAME=v VALUE=kept></form>";
-        record.ReadPage();
+        record.ReadPage("<body><INPUT " + type + " NAME=v VALUE=kept></form>");
         ASSERT_EQ(record.settingsList.Count(), 1) << type;
         EXPECT_EQ(record.settingsList.SettingAt(0)->value, "kept") << type;
     }
@@ -212,26 +204,27 @@ TEST(ReadPage, PasswordInputsKeepNoValueHoweverTheTypeIsWritten)
 
 TEST(ReaderSteps, TagNamesAndAttributes)
 {
-    EXPECT_EQ(VarnelSettings::TagName("<input name=a>"), "INPUT");
-    EXPECT_EQ(VarnelSettings::TagName("<input\tname=a>"), "INPUT\tNAME=A");
-    EXPECT_EQ(VarnelSettings::TagName("</option>"), "/OPTION");
-    EXPECT_EQ(VarnelSettings::TagName("<"), "");
-    EXPECT_EQ(VarnelSettings::TagAttributeText("<input  name=a>"), " name=a");
-    EXPECT_EQ(VarnelSettings::TagAttributeText("<br>"), "");
+    EXPECT_EQ(PageReader::TagName("<input name=a>"), "INPUT");
+    EXPECT_EQ(PageReader::TagName("<input\tname=a>"), "INPUT\tNAME=A");
+    EXPECT_EQ(PageReader::TagName("</option>"), "/OPTION");
+    EXPECT_EQ(PageReader::TagName("<"), "");
+    EXPECT_EQ(PageReader::TagAttributeText("<input  name=a>"), " name=a");
+    EXPECT_EQ(PageReader::TagAttributeText("<br>"), "");
 
-    VarnelSettings record;
-    record.SplitAttributes(R"(  NAME="a b"  SELECTED   value=x"y z"  )");
-    ASSERT_EQ(record.tagAttributes.Count(), 4);
-    EXPECT_EQ(record.tagAttributes.At(0), "NAME=\"a b\"");
-    EXPECT_EQ(record.tagAttributes.At(1), "SELECTED");
-    EXPECT_EQ(record.tagAttributes.At(2), "value=x\"y z\"");
-    EXPECT_EQ(record.tagAttributes.At(3), ""); // trailing spaces only
-    EXPECT_EQ(record.AttributeValue("name"), "a b");
-    EXPECT_EQ(record.AttributeValue("VALUE"), "x\"y z\""); // quotes stripped only at the start
-    EXPECT_EQ(record.AttributeValue("selected"), "");
-    EXPECT_TRUE(record.HasAttribute("selected"));
-    EXPECT_TRUE(record.HasAttribute("Name"));
-    EXPECT_FALSE(record.HasAttribute("size"));
+    PageReader reader("");
+    reader.SplitAttributes(R"(  NAME="a b"  SELECTED   value=x"y z"  )");
+    const StringList& attributes = reader.TagAttributes();
+    ASSERT_EQ(attributes.Count(), 4);
+    EXPECT_EQ(attributes.At(0), "NAME=\"a b\"");
+    EXPECT_EQ(attributes.At(1), "SELECTED");
+    EXPECT_EQ(attributes.At(2), "value=x\"y z\"");
+    EXPECT_EQ(attributes.At(3), ""); // trailing spaces only
+    EXPECT_EQ(reader.AttributeValue("name"), "a b");
+    EXPECT_EQ(reader.AttributeValue("VALUE"), "x\"y z\""); // quotes stripped only at the start
+    EXPECT_EQ(reader.AttributeValue("selected"), "");
+    EXPECT_TRUE(reader.HasAttribute("selected"));
+    EXPECT_TRUE(reader.HasAttribute("Name"));
+    EXPECT_FALSE(reader.HasAttribute("size"));
 }
 
 } // namespace

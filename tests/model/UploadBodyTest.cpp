@@ -81,10 +81,9 @@ TEST(BuildUploadBody, EmptyListFails)
 TEST(BuildUploadBody, SendsWhatAPageReadGave)
 {
     VarnelSettings record;
-    record.pageText = R"(<body><INPUT TYPE=hidden NAME=id VALUE="7"><SELECT NAME=codec>)"
-                      R"(<OPTION VALUE="g711">G.711</OPTION><OPTION VALUE="g729" SELECTED>G.729</OPTION></SELECT>)"
-                      R"(<INPUT TYPE=password NAME=pw VALUE="hunter2"><INPUT TYPE=submit VALUE=Save></form>)";
-    record.ReadPage();
+    record.ReadPage(R"(<body><INPUT TYPE=hidden NAME=id VALUE="7"><SELECT NAME=codec>)"
+                    R"(<OPTION VALUE="g711">G.711</OPTION><OPTION VALUE="g729" SELECTED>G.729</OPTION></SELECT>)"
+                    R"(<INPUT TYPE=password NAME=pw VALUE="hunter2"><INPUT TYPE=submit VALUE=Save></form>)");
     EXPECT_EQ(record.BuildUploadBody(), "id=7&codec=g729&pw=");
 }
 

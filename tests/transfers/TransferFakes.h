@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Varnel.h"
+#include "VarnelError.h"
+#include "VarnelSettings.h"
 #include "VarnelTransfer.h"
 
 class FakeEntry : public TransferEntry {

@@ -1,0 +1,35 @@
+// The configuration file's format. Its first line, "Device=<kind>", names
+// the kind of device the settings came from; then one line per setting,
+// "name=value", and for a drop-down "|text=value" for each of its options.
+// Names, values and option texts are form-encoded (with CR, LF and the zero
+// byte escaped as well); lines end in CR LF.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Setting.h"
+#include "SettingsList.h"
+
+// The name of the first line's setting; a file loads it as a setting too.
+inline constexpr std::string_view kDeviceKindKey = "Device";
+
+// The device kind the lines of a configuration file give. A "Device=" first
+// line gives it whatever the file's length, so that every file this program
+// writes loads back with its kind. Without one, a file of more than 10 lines
+// predates the kinds and is a KIV-800, and a shorter one gives kindBefore. A
+// short file whose "Device=" line holds no integer gives kindBefore too; a
+// long one raises "'<text>' is not a valid integer value".
+std::uint8_t ConfigurationKind(const std::vector<std::string_view>& lines, std::uint8_t kindBefore);
+
+// The setting of one line of the file; raises "Missing "="" for a line
+// without one and "Invalid hex digit" for a bad escape.
+std::unique_ptr<Setting> SettingFromLine(std::string_view line);
+
+// The whole file for these settings. Every line is written from the first
+// setting of its name, and each option's value is the one the first option
+// of that text has.
+std::string ConfigurationText(std::uint8_t deviceKind, const SettingsList& settings);
