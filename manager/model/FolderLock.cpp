@@ -13,29 +13,23 @@ FolderLock::FolderLock(std::string folder, std::string program)
 {
 }
 
-FolderLock::~FolderLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_); // drops the lock
-}
-
 bool FolderLock::TryLock()
 {
     if (locked_)
         return true;
-    if (fd_ < 0) {
+    if (!lockFile_.Valid()) {
         const std::string path = folder_ + "/" + FileName;
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        lockFile_ = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
         // A lock file made by another user may be read-only for us; an
         // flock needs no write access.
-        if (fd_ < 0 && errno == EACCES)
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
+        if (!lockFile_.Valid() && errno == EACCES)
+            lockFile_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!lockFile_.Valid())
             throw VarnelError("Cannot lock the working folder " + folder_ + ": " + std::strerror(errno));
     }
     int result;
     do
-        result = ::flock(fd_, LOCK_EX | LOCK_NB);
+        result = ::flock(lockFile_.Get(), LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno != EWOULDBLOCK)
@@ -46,8 +40,8 @@ bool FolderLock::TryLock()
     locked_ = true;
     // Who holds it; a read-only lock file simply goes without.
     const std::string holder = std::to_string(::getpid()) + " " + program_ + "\n";
-    if (::ftruncate(fd_, 0) == 0) {
-        const ssize_t written = ::pwrite(fd_, holder.data(), holder.size(), 0);
+    if (::ftruncate(lockFile_.Get(), 0) == 0) {
+        const ssize_t written = ::pwrite(lockFile_.Get(), holder.data(), holder.size(), 0);
         static_cast<void>(written);
     }
     return true;
@@ -58,7 +52,7 @@ void FolderLock::ReadHolder()
     holderPid_ = 0;
     holderProgram_.clear();
     char buffer[256];
-    const ssize_t got = ::pread(fd_, buffer, sizeof buffer - 1, 0);
+    const ssize_t got = ::pread(lockFile_.Get(), buffer, sizeof buffer - 1, 0);
     if (got <= 0)
         return;
     const std::string text(buffer, static_cast<std::size_t>(got));

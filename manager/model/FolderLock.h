@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "FileDescriptor.h"
+
 class FolderLock {
 public:
     static constexpr const char* FileName = ".varnel.lock";
 
     // program: the name a second start shows for this holder.
     FolderLock(std::string folder, std::string program);
-    ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
@@ -35,7 +36,7 @@ private:
 
     std::string folder_;
     std::string program_;
-    int fd_ = -1;
+    FileDescriptor lockFile_; // closing it drops the lock
     bool locked_ = false;
     long holderPid_ = 0;
     std::string holderProgram_;

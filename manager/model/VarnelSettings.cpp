@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ConfigurationFile.h"
-#include "FileReplacement.h"
+#include "WholeFile.h"
 #include "FormEncoding.h"
 #include "PageReader.h"
 

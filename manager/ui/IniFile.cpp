@@ -2,13 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
-#include "FileReplacement.h"
 #include "ProfileText.h"
 #include "VarnelError.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -16,22 +14,10 @@ namespace {
 // permission) gives nothing, and the file then reads as empty, so every key
 // takes its default, as profile files always did.
 std::optional<std::string> ReadProfileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
+  WholeFileRead read = TryReadWholeFile(path);
+  if (read.error == 0) return std::move(read.bytes);
+  if (!read.opened && read.error == ENOENT) return std::string();
+  return std::nullopt;
 }
 
 }  // namespace

@@ -48,9 +48,12 @@ void CloseNext(QPointer<QWidget> window, int patience) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   if (wakeFd >= 0) throw std::logic_error("TerminationSignals already installed");
-  if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create a pipe for signals");
-  wakeFd = pipe_[1];
-  notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create a pipe for signals");
+  readEnd_ = FileDescriptor(ends[0]);
+  writeEnd_ = FileDescriptor(ends[1]);
+  wakeFd = writeEnd_.Get();
+  notifier_ = new QSocketNotifier(readEnd_.Get(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadPipe(); });
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -62,15 +65,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 TerminationSignals::~TerminationSignals() {
   for (int signalNumber : kCaught) ::signal(signalNumber, SIG_DFL);
   wakeFd = -1;
-  delete notifier_;
-  ::close(pipe_[0]);
-  ::close(pipe_[1]);
+  delete notifier_;  // before the pipe's ends close
 }
 
 void TerminationSignals::ReadPipe() {
   unsigned char bytes[16];
   ssize_t got;
-  while ((got = ::read(pipe_[0], bytes, sizeof bytes)) > 0) {
+  while ((got = ::read(readEnd_.Get(), bytes, sizeof bytes)) > 0) {
     received_ = true;
     for (ssize_t i = 0; i < got; ++i) emit Arrived(bytes[i]);
   }

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include "FileDescriptor.h"
+
 class QSocketNotifier;
 
 class TerminationSignals : public QObject {
@@ -26,7 +28,8 @@ class TerminationSignals : public QObject {
  private:
   void ReadPipe();
 
-  int pipe_[2] = {-1, -1};
+  FileDescriptor readEnd_;
+  FileDescriptor writeEnd_;
   QSocketNotifier* notifier_ = nullptr;
   bool received_ = false;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "FileReplacement.h"
+#include "WholeFile.h"
 #include "FolderLock.h"
 #include "Test1.h"
 #include "TerminationSignals.h"

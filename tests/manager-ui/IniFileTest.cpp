@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FileReplacement.h"
+#include "WholeFile.h"
 #include "IniFile.h"
 #include "ManagerTestSupport.h"
 #include "VarnelError.h"

@@ -1,7 +1,7 @@
 // Temporary files of saves that never finished: a save killed in the middle
 // leaves one, named after its process, and only ours whose process is gone
 // are removed.
-#include "FileReplacement.h"
+#include "WholeFile.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>

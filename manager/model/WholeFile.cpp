@@ -1,4 +1,4 @@
-#include "FileReplacement.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,11 +11,12 @@
 #include <atomic>
 
 #include "AsciiCase.h"
+#include "FileDescriptor.h"
 #include "VarnelError.h"
 
 namespace {
 
-const std::string_view TemporaryMark = ".tmp-";
+const std::string_view kTemporaryMark = ".tmp-";
 
 [[noreturn]] void RaiseFileError(const char* action, const std::string& path, int error)
 {
@@ -37,19 +38,44 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 // Opens a new file beside path, so that the final rename stays within one
-// file system; the usual umask applies to it as to any created file.
-int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
+// file system; the usual umask applies to it as to any created file. An
+// empty owner, with errno set, when none can be made.
+FileDescriptor CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = path + std::string(TemporaryMark) + std::to_string(::getpid()) + "-" +
+        temporaryPath = path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
             std::to_string(counter++);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        FileDescriptor file(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.Valid() || errno != EEXIST)
+            return file;
     }
     errno = EEXIST;
-    return -1;
+    return FileDescriptor();
+}
+
+// Reads from fd to its end, appending to bytes; 0 or the system's error number.
+int ReadToEnd(int fd, std::string& bytes)
+{
+    // Reading straight into a buffer of the file's size spares a chain of
+    // ever larger copies for big files.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1); // room to see the end
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            const int error = got < 0 ? errno : 0;
+            bytes.resize(filled);
+            return error;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
 }
 
 // A decimal number of 1 to 9 digits; -1 for anything else.
@@ -74,49 +100,39 @@ bool ProcessRuns(long pid)
 
 } // namespace
 
+WholeFileRead TryReadWholeFile(const std::string& path)
+{
+    WholeFileRead read;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid()) {
+        read.error = errno;
+        return read;
+    }
+    read.opened = true;
+    read.error = ReadToEnd(file.Get(), read.bytes);
+    if (read.error != 0)
+        read.bytes.clear();
+    return read;
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        RaiseFileError("open", path, errno);
-    // Reading straight into a buffer of the file's size spares a chain of
-    // ever larger copies for big files.
-    struct stat status {};
-    std::string bytes;
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        bytes.resize(static_cast<std::size_t>(status.st_size) + 1); // room to see the end
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            RaiseFileError("read", path, error);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
+    WholeFileRead read = TryReadWholeFile(path);
+    if (read.error != 0)
+        RaiseFileError(read.opened ? "read" : "open", path, read.error);
+    return std::move(read.bytes);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes)
 {
     std::string temporaryPath;
-    const int fd = CreateTemporaryBeside(path, temporaryPath);
-    if (fd < 0)
+    FileDescriptor file = CreateTemporaryBeside(path, temporaryPath);
+    if (!file.Valid())
         RaiseFileError("create", path, errno);
-    int error = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    int error = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 ? 0 : errno;
+    const int closeError = file.Close();
+    if (error == 0)
+        error = closeError;
     if (error == 0 && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -127,14 +143,14 @@ void ReplaceFile(const std::string& path, std::string_view bytes)
 
 long TemporaryFileWriter(std::string_view fileName)
 {
-    const auto mark = fileName.rfind(TemporaryMark);
+    const auto mark = fileName.rfind(kTemporaryMark);
     if (mark == std::string_view::npos)
         return 0;
     const std::string_view file = fileName.substr(0, mark);
     if (!EndsWithIgnoringCase(file, ".Configuration") && !EndsWithIgnoringCase(file, ".Device") &&
         !EndsWithIgnoringCase(file, ".Ini"))
         return 0;
-    const std::string_view rest = fileName.substr(mark + TemporaryMark.size());
+    const std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
     const auto dash = rest.find('-');
     if (dash == std::string_view::npos || SmallNumber(rest.substr(dash + 1)) < 0)
         return 0;

@@ -1,14 +1,24 @@
-// Every file the manager writes (configuration, device, position and settings
-// files) is replaced whole: the new content goes to a temporary file beside
-// the old one, named "<file>.tmp-<process id>-<counter>", and is renamed over
-// it, so the file holds either its old content or all of the new one. A save
-// that was killed leaves its temporary behind; the process id in the name
-// tells a later start whether the writer is gone.
+// Files read and written whole: configuration, device, position and
+// settings files.
+//
+// Every file the manager writes is replaced whole: the new content goes to a
+// temporary file beside the old one, named "<file>.tmp-<process id>-<counter>",
+// and is renamed over it, so the file holds either its old content or all of
+// the new one. A save that was killed leaves its temporary behind; the
+// process id in the name tells a later start whether the writer is gone.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What reading a whole file gave.
+struct WholeFileRead {
+    std::string bytes;
+    int error = 0;       // 0 when the whole file was read, else the system's error number
+    bool opened = false; // whether the error came after the file was opened
+};
+WholeFileRead TryReadWholeFile(const std::string& path);
 
 // The whole file; "Cannot open file "<path>". <reason>" (or "Cannot read
 // file ...") when it cannot be read.
