@@ -21,7 +21,7 @@
 #include "DialogSupport.h"
 #include "EditConfigurationDetails.h"
 #include "EditDeviceDetails.h"
-#include "IniFile.h"
+#include "ProfileFile.h"
 #include "VarnelError.h"
 #include "VarnelSupport.h"
 #include "XiControls.h"
@@ -198,7 +198,7 @@ void TForm1::FormCreate() {
   moveMode_ = true;
   // Both icon panels paint off screen first (Qt widgets are double-buffered),
   // so moving icons does not flicker.
-  settingsFile_ = std::make_unique<TIniFile>(kSettingsFile);
+  settingsFile_ = std::make_unique<ProfileFile>(kSettingsFile);
   SetMoveMode(settingsFile_->ReadBool("DEFAULT", "MOVE_MODE", true));
   LoadEntries();
 }

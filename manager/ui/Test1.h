@@ -18,7 +18,7 @@ class TAboutBox;
 class TContentsForm;
 class TEditConfiguration;
 class TEditDevice;
-class TIniFile;
+class ProfileFile;
 class TXiButton;
 class TXiPanel;
 
@@ -118,7 +118,7 @@ class TForm1 : public QMainWindow, public TVarnelGraphicHost, public TransferWin
   void Image3DragDrop(QObject* dragged);
 
   bool moveMode_ = true;
-  std::unique_ptr<TIniFile> settingsFile_;
+  std::unique_ptr<ProfileFile> settingsFile_;
   QPixmap iconPicture_;
   QLabel* statusLabel_ = nullptr;
   TransferTimeouts timeouts_;

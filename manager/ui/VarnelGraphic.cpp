@@ -9,7 +9,7 @@
 
 #include "EditConfigurationDetails.h"
 #include "EditDeviceDetails.h"
-#include "IniFile.h"
+#include "ProfileFile.h"
 #include "VarnelSettings.h"
 
 namespace {
@@ -45,13 +45,13 @@ std::string TVarnelGraphic::EntryFileName() const {
   return EntryName() + suffix;
 }
 
-TIniFile& TVarnelGraphic::PositionFile() {
-  if (!positionFile_) positionFile_ = std::make_unique<TIniFile>(PositionFileName());
+ProfileFile& TVarnelGraphic::PositionFile() {
+  if (!positionFile_) positionFile_ = std::make_unique<ProfileFile>(PositionFileName());
   return *positionFile_;
 }
 
-TIniFile& TVarnelGraphic::DeviceFile() {
-  if (!deviceFile_) deviceFile_ = std::make_unique<TIniFile>(EntryFileName());
+ProfileFile& TVarnelGraphic::DeviceFile() {
+  if (!deviceFile_) deviceFile_ = std::make_unique<ProfileFile>(EntryFileName());
   return *deviceFile_;
 }
 
@@ -69,7 +69,7 @@ void TVarnelGraphic::StartNew() {
 }
 
 void TVarnelGraphic::LoadEntry() {
-  TIniFile& position = PositionFile();
+  ProfileFile& position = PositionFile();
   const int left = position.ReadInteger(kLocation, "X", 0);
   const int top = position.ReadInteger(kLocation, "Y", 0);
   move(left, top);
@@ -83,11 +83,11 @@ void TVarnelGraphic::LoadEntry() {
 
 void TVarnelGraphic::SaveEntry() {
   if (loadFailed_) return;
-  TIniFile& position = PositionFile();
+  ProfileFile& position = PositionFile();
   if (position.ReadInteger(kLocation, "X", 0) != x()) position.WriteInteger(kLocation, "X", x());
   if (position.ReadInteger(kLocation, "Y", 0) != y()) position.WriteInteger(kLocation, "Y", y());
   if (isDevice_) {
-    TIniFile& device = DeviceFile();
+    ProfileFile& device = DeviceFile();
     if (device.ReadString(kDevice, "IP", "") != address_) device.WriteString(kDevice, "IP", address_);
   } else {
     settings_->SaveConfiguration(EntryFileName());

@@ -13,7 +13,7 @@
 class QMenu;
 class TEditConfiguration;
 class TEditDevice;
-class TIniFile;
+class ProfileFile;
 class VarnelSettings;
 class TVarnelGraphic;
 
@@ -89,16 +89,16 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  TIniFile& PositionFile();
-  TIniFile& DeviceFile();
+  ProfileFile& PositionFile();
+  ProfileFile& DeviceFile();
   void ReleaseIniFiles();
   TVarnelGraphicHost& GraphicHost() const { return graphicHost_; }
 
   TVarnelGraphicHost& graphicHost_;
   bool deleted_ = false;
   std::unique_ptr<VarnelSettings> settings_;
-  std::unique_ptr<TIniFile> deviceFile_;
-  std::unique_ptr<TIniFile> positionFile_;
+  std::unique_ptr<ProfileFile> deviceFile_;
+  std::unique_ptr<ProfileFile> positionFile_;
   bool isDevice_ = false;
   bool changed_ = false;
   bool isNew_ = false;

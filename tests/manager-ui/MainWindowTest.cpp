@@ -16,7 +16,7 @@
 
 #include "EditConfigurationDetails.h"
 #include "EditDeviceDetails.h"
-#include "IniFile.h"
+#include "ProfileFile.h"
 #include "ManagerTestSupport.h"
 #include "Test1.h"
 #include "VarnelSettings.h"
@@ -102,7 +102,7 @@ TEST_P(StoredMode, ButtonCaptionAndWhatIsWrittenAtStart) {
   } else if (!c.rewritten) {
     EXPECT_EQ(ReadFile("VarnelConfig.Ini"), c.stored) << c.what;
   } else {
-    EXPECT_EQ(TIniFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0") << c.what;
+    EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0") << c.what;
   }
 }
 
@@ -126,12 +126,12 @@ TEST_F(MainWindow, ModeButtonSwitchesIconsAndStoresTheMode) {
   QTest::mouseClick(form->MoveButton, Qt::LeftButton);
   EXPECT_EQ(form->MoveButton->text(), "Dragging");
   EXPECT_TRUE(icon->DragAutomatic());
-  EXPECT_EQ(TIniFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0");
+  EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0");
 
   QTest::mouseClick(form->MoveButton, Qt::LeftButton);
   EXPECT_EQ(form->MoveButton->text(), "Moving");
   EXPECT_FALSE(icon->DragAutomatic());
-  EXPECT_EQ(TIniFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "1");
+  EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "1");
 }
 
 TEST_F(MainWindow, DesignSizeGivesThePanelsTheirSizes) {
@@ -223,12 +223,12 @@ TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
     EXPECT_EQ(icon->pos(), QPoint(70, 150)) << "the top-left corner goes where the button was released";
     EXPECT_EQ(icon->Caption()->pos(), QPoint(70, 192));
     // The spot FindFreePlace chose is written at once; the drop point at the end.
-    TIniFile position("Lab 1" + suffix + ".Ini");
+    ProfileFile position("Lab 1" + suffix + ".Ini");
     EXPECT_EQ(position.ReadInteger("Location", "X", -1), 5);
     EXPECT_EQ(position.ReadInteger("Location", "Y", -1), 5);
     EXPECT_FALSE(FileExists("Lab 1" + suffix));
   }
-  TIniFile position("Lab 1" + suffix + ".Ini");
+  ProfileFile position("Lab 1" + suffix + ".Ini");
   EXPECT_EQ(position.ReadInteger("Location", "X", -1), 70);
   EXPECT_EQ(position.ReadInteger("Location", "Y", -1), 150);
   EXPECT_FALSE(FileExists("Lab 1" + suffix)) << "an entry without content gets no entry file";
@@ -351,7 +351,7 @@ TEST_F(MainWindow, RenameChangingOnlyLetterCaseRenamesBothFiles) {
     EXPECT_EQ(FolderListing(), (std::vector<std::string>{"Office.Configuration", "Office.Configuration.Ini"}));
   }
   EXPECT_EQ(ReadFile("Office.Configuration"), kTenSettings);
-  EXPECT_EQ(TIniFile("Office.Configuration.Ini").ReadInteger("Location", "X", -1), 40);
+  EXPECT_EQ(ProfileFile("Office.Configuration.Ini").ReadInteger("Location", "X", -1), 40);
 }
 
 TEST_F(MainWindow, RenameOntoAnotherEntrysNameIsRefused) {
@@ -423,9 +423,9 @@ TEST_F(MainWindow, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesNothi
     icon->EditDetailsClick();
     EXPECT_EQ(icon->Address(), "127.0.8.2:8080");
     EXPECT_EQ(icon->EntryName(), "Desk");
-    EXPECT_EQ(TIniFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.1") << "written at the end";
+    EXPECT_EQ(ProfileFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.1") << "written at the end";
   }
-  EXPECT_EQ(TIniFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.2:8080");
+  EXPECT_EQ(ProfileFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.2:8080");
   EXPECT_FALSE(FileExists("D.Device"));
 }
 
@@ -470,7 +470,7 @@ TEST_F(MainWindow, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
     EXPECT_EQ(icon->Address(), "lab-7.example:8080") << "the spaces around it are dropped";
     EXPECT_EQ(script.Unanswered(), 0u);
   }
-  EXPECT_EQ(TIniFile("D.Device").ReadString("Device", "IP", ""), "lab-7.example:8080");
+  EXPECT_EQ(ProfileFile("D.Device").ReadString("Device", "IP", ""), "lab-7.example:8080");
 }
 
 // ---- deletion ---------------------------------------------------------------
@@ -558,10 +558,10 @@ TEST_P(RearrangeTooSmall, IconsWithoutASpotStayOutOfSight) {
     EXPECT_EQ(last->Changed(), c.grabbedBefore) << "rearranging alone does not mark it";
   }
   // Only an icon that something else marked writes the far-away place.
-  EXPECT_EQ(TIniFile(leftOut + ".Configuration.Ini").ReadInteger("Location", "X", -1),
+  EXPECT_EQ(ProfileFile(leftOut + ".Configuration.Ini").ReadInteger("Location", "X", -1),
             c.grabbedBefore ? 10000 : 300);
-  EXPECT_EQ(TIniFile("c00.Configuration.Ini").ReadInteger("Location", "X", -1), 5);
-  EXPECT_EQ(TIniFile("c01.Configuration.Ini").ReadInteger("Location", "Y", -1), 80);
+  EXPECT_EQ(ProfileFile("c00.Configuration.Ini").ReadInteger("Location", "X", -1), 5);
+  EXPECT_EQ(ProfileFile("c01.Configuration.Ini").ReadInteger("Location", "Y", -1), 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, RearrangeTooSmall,

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "IniFile.h"
+#include "ProfileFile.h"
 #include "ManagerTestSupport.h"
 #include "Test1.h"
 #include "XiControls.h"
@@ -73,7 +73,7 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
   }
   EXPECT_EQ(ReadFile("b.Configuration"), bad);
   EXPECT_EQ(ReadFile("b.Configuration.Ini"), badPosition);
-  EXPECT_EQ(TIniFile("dev.Device.Ini").ReadInteger("Location", "X", -1), 5) << "the others still save";
+  EXPECT_EQ(ProfileFile("dev.Device.Ini").ReadInteger("Location", "X", -1), 5) << "the others still save";
 }
 
 TEST(Startup, ErrorFromAnEventHandlerReachesTheErrorBox) {

@@ -1,5 +1,6 @@
 #include "ModelTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -78,4 +79,13 @@ int TempFolder::FileCount() const
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_))
         ++count;
     return count;
+}
+
+std::vector<std::string> TempFolder::Listing() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

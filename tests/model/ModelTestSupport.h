@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // One line per setting: "name=value", followed by " [opt|opt...]" for a drop-down.
 std::string Describe(const SettingsList& settings);
@@ -27,6 +28,8 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     const std::filesystem::path& Path() const { return path_; }
     int FileCount() const;
+    // The names in the folder, sorted.
+    std::vector<std::string> Listing() const;
 
 private:
     std::filesystem::path path_;

@@ -1,8 +1,8 @@
 // Temporary files of saves that never finished: a save killed in the middle
 // leaves one, named after its process, and only ours whose process is gone
 // are removed.
-#include "WholeFile.h"
 #include "ModelTestSupport.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,6 @@ pid_t EndedProcess()
         ::_exit(0);
     ::waitpid(pid, nullptr, 0);
     return pid;
-}
-
-std::vector<std::string> Listing(const TempFolder& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(StaleTemporaryFiles, OnlyOursWhoseWriterIsGoneAreRemoved)
@@ -65,7 +56,7 @@ TEST(StaleTemporaryFiles, OnlyOursWhoseWriterIsGoneAreRemoved)
     std::vector<std::string> expectedLeft = kept;
     expectedLeft.push_back("b.Configuration.tmp-" + gone + "-0"); // a folder is never removed
     std::sort(expectedLeft.begin(), expectedLeft.end());
-    EXPECT_EQ(Listing(folder), expectedLeft);
+    EXPECT_EQ(folder.Listing(), expectedLeft);
 }
 
 TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemoved)
@@ -93,7 +84,7 @@ TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemo
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
 
-    const std::vector<std::string> listing = Listing(folder);
+    const std::vector<std::string> listing = folder.Listing();
     ASSERT_EQ(listing.size(), 2u);
     const std::string leftOver = listing[1];
     EXPECT_EQ(leftOver.rfind("Office.Configuration.tmp-" + std::to_string(child) + "-", 0), 0u) << leftOver;
@@ -101,7 +92,7 @@ TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemo
     EXPECT_EQ(TemporaryFileWriter(leftOver), child);
 
     EXPECT_EQ(RemoveStaleTemporaryFiles(folder.Path().string()), std::vector<std::string>{leftOver});
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"Office.Configuration"});
+    EXPECT_EQ(folder.Listing(), std::vector<std::string>{"Office.Configuration"});
     EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
 }
 

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "ProfileFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +12,7 @@ namespace {
 
 // The file's bytes; a missing file is empty. Any other failure (a folder, no
 // permission) gives nothing, and the file then reads as empty, so every key
-// takes its default, as profile files always did.
+// takes its default, as it does in a file that is not there.
 std::optional<std::string> ReadProfileBytes(const std::string& path) {
   WholeFileRead read = TryReadWholeFile(path);
   if (read.error == 0) return std::move(read.bytes);
@@ -20,8 +20,8 @@ std::optional<std::string> ReadProfileBytes(const std::string& path) {
   return std::nullopt;
 }
 
-}  // namespace
-
+// Whole-text integer in decimal or "0x" hexadecimal, with an optional sign;
+// false when the text is anything else or does not fit in 32 bits.
 bool ParseProfileInteger(const std::string& text, std::int32_t& value) {
   size_t start = text.find_first_not_of(" \t");
   size_t end = text.find_last_not_of(" \t");
@@ -53,26 +53,28 @@ bool ParseProfileInteger(const std::string& text, std::int32_t& value) {
   return true;
 }
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path)) {}
+}  // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) const {
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
+
+std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue) const {
   const std::optional<std::string> bytes = ReadProfileBytes(path_);
   if (!bytes) return defaultValue;
   return ProfileText(*bytes).Value(section, key).value_or(defaultValue);
 }
 
-std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
-                                   std::int32_t defaultValue) const {
+std::int32_t ProfileFile::ReadInteger(const std::string& section, const std::string& key,
+                                      std::int32_t defaultValue) const {
   std::int32_t value = 0;
   return ParseProfileInteger(ReadString(section, key, ""), value) ? value : defaultValue;
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
+bool ProfileFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   // A file that exists but cannot be read is never replaced by one key alone.
   std::optional<std::string> bytes = ReadProfileBytes(path_);
   if (!bytes) throw VarnelError("Unable to write to " + path_);
@@ -85,10 +87,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   }
 }
 
-void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
+void ProfileFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
 
-void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+void ProfileFile::WriteBool(const std::string& section, const std::string& key, bool value) {
   WriteString(section, key, value ? "1" : "0");
 }

@@ -1,20 +1,19 @@
-// Files in the Windows profile format: "[Section]" lines followed by
-// "Key=Value" lines. Section and key names match without regard to letter
-// case; whatever is missing reads as the caller's default, and a key that
-// appears twice reads as its first appearance. Every write changes that one
-// key's line, keeps every other byte of the file, and replaces the file at
-// once through a temporary file in the same folder, so a crash never leaves
-// half a file behind.
+// A file in the profile format ("[Section]" lines followed by "Key=Value"
+// lines): the position files, the device files and the settings file.
+// Section and key names match without regard to letter case; whatever is
+// missing reads as the caller's default, and a key that appears twice reads
+// as its first appearance. Every write changes that one key's line, keeps
+// every other byte of the file, and replaces the file at once through a
+// temporary file in the same folder, so a crash never leaves half a file
+// behind.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class TIniFile {
+class ProfileFile {
  public:
-  explicit TIniFile(std::string path);
-
-  const std::string& FileName() const { return path_; }
+  explicit ProfileFile(std::string path);
 
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;
@@ -32,7 +31,3 @@ class TIniFile {
  private:
   std::string path_;
 };
-
-// Whole-text integer in decimal or "0x" hexadecimal, with an optional sign;
-// false when the text is anything else or does not fit in 32 bits.
-bool ParseProfileInteger(const std::string& text, std::int32_t& value);
