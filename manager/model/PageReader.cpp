@@ -8,8 +8,9 @@
 
 namespace {
 
-// Users know this failure by its whole message, place included.
-const char* const kUnknownKindUnit = "Varnel";
+// The place in "Unknown device type (Varnel, line 242)" is part of the text
+// users are shown.
+const char* const kUnknownKindPlace = "Varnel";
 constexpr int kUnknownKindLine = 242;
 
 constexpr std::uint8_t kBareBodyKind = 1;      // KIV-800
@@ -116,7 +117,7 @@ std::uint8_t PageReader::ReadDeviceKind()
         if (tag.size() >= 6 && SameTextIgnoringCase(tag.substr(0, 6), "<BODY "))
             return kBodyWithAttributesKind;
     }
-    RaiseAssertion("Unknown device type", kUnknownKindUnit, kUnknownKindLine);
+    RaiseAssertion("Unknown device type", kUnknownKindPlace, kUnknownKindLine);
 }
 
 SettingsList PageReader::ReadSettings()

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "ConfigurationFile.h"
-#include "WholeFile.h"
 #include "FormEncoding.h"
 #include "PageReader.h"
+#include "WholeFile.h"
 
 Setting* VarnelSettings::FindSetting(std::string_view name) const
 {

@@ -10,11 +10,12 @@
 
 namespace {
 
-// The transfers belong to the icon unit; their checks carry its name.
-const char* const kIconUnit = "VarnelGraphic";
+// A failed check reads "Assertion failure (VarnelGraphic, line <n>)": the
+// place in the message is part of the text users are shown.
+const char* const kCheckPlace = "VarnelGraphic";
 
 void CheckTransfer(bool condition, int line) {
-  if (!condition) RaiseAssertion("Assertion failure", kIconUnit, line);
+  if (!condition) RaiseAssertion("Assertion failure", kCheckPlace, line);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -8,7 +8,7 @@
 
 class VarnelSettings;
 
-// What a transfer uses of an icon; TVarnelGraphic implements it.
+// What a transfer uses of an icon; EntryIcon implements it.
 class TransferEntry {
  public:
   virtual ~TransferEntry() = default;
@@ -25,7 +25,7 @@ class TransferEntry {
   virtual void SaveEntry() = 0;
 };
 
-// What a transfer uses of the main window; TForm1 implements it.
+// What a transfer uses of the main window; MainWindow implements it.
 class TransferWindow {
  public:
   virtual ~TransferWindow() = default;

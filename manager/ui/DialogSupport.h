@@ -14,8 +14,8 @@ inline constexpr int kFrameWidth = 8;
 inline constexpr int kFrameHeight = 27;
 
 void PlaceControl(QWidget* control, int left, int top, int width, int height);
-// A caption label at its designed place, grown to its text so that a wider
-// font than the original never cuts it off.
+// A caption label at its designed place, grown to its text so that a font
+// wider than the one it was laid out for never cuts it off.
 QLabel* PlaceLabel(const QString& text, QWidget* parent, int left, int top, int width, int height);
 void CentreOnScreen(QWidget* window);
 

@@ -4,14 +4,13 @@
 #include <exception>
 
 #include "DialogSupport.h"
-#include "VarnelGenericGraphic.h"
-#include "VarnelGraphic.h"
+#include "Latin1Text.h"
 
-TVarnelApplication::TVarnelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+VarnelApplication::VarnelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("VarnelManager");
 }
 
-bool TVarnelApplication::notify(QObject* receiver, QEvent* event) {
+bool VarnelApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {

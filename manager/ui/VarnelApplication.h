@@ -4,10 +4,14 @@
 #pragma once
 
 #include <QApplication>
+#include <string>
 
-class TVarnelApplication : public QApplication {
+class VarnelApplication : public QApplication {
   Q_OBJECT
  public:
-  TVarnelApplication(int& argc, char** argv);
+  VarnelApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Shows an error that nothing else caught in the application's error box.
+void ShowApplicationError(const std::string& message);

@@ -6,13 +6,12 @@
 #include <memory>
 #include <system_error>
 
-#include "WholeFile.h"
 #include "FolderLock.h"
-#include "Test1.h"
+#include "MainWindow.h"
 #include "TerminationSignals.h"
-#include "VarnelError.h"
 #include "VarnelApplication.h"
-#include "VarnelGraphic.h"
+#include "VarnelError.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -31,12 +30,12 @@ void Refuse(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TVarnelApplication application(argc, argv);
+  VarnelApplication application(argc, argv);
   // From here on a logout, kill or Ctrl+C ends the program as the close box
   // does, so that what the user changed is written.
   TerminationSignals termination;
-  std::unique_ptr<TForm1> form1;
-  QObject::connect(&termination, &TerminationSignals::Arrived, [&form1] { CloseWindowAndItsDialogs(form1.get()); });
+  std::unique_ptr<MainWindow> window;
+  QObject::connect(&termination, &TerminationSignals::Arrived, [&window] { CloseWindowAndItsDialogs(window.get()); });
 
   // A second manager on the same folder would overwrite this one's changes.
   FolderLock lock(WorkingFolder(), "VarnelManager");
@@ -53,13 +52,13 @@ int main(int argc, char** argv) {
   // whose writer is gone is what a killed save left behind.
   RemoveStaleTemporaryFiles(".");
 
-  form1 = std::make_unique<TForm1>();
+  window = std::make_unique<MainWindow>();
   int result = 0;
   if (!termination.Received()) {
-    form1->show();
+    window->show();
     result = application.exec();
   }
   // Destroying the window makes every changed icon write its files.
-  form1.reset();
+  window.reset();
   return result;
 }

@@ -5,15 +5,16 @@
 #include <QLabel>
 #include <QTest>
 
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "MainWindow.h"
 #include "ManagerTestSupport.h"
 #include "SimRunner.h"
-#include "Test1.h"
-#include "XiControls.h"
 
 namespace {
 
-TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
-  for (TVarnelGraphic* icon : TForm1::Icons(panel))
+EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
+  for (EntryIcon* icon : MainWindow::Icons(panel))
     if (icon->EntryName() == name) return icon;
   return nullptr;
 }
@@ -30,18 +31,18 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   WriteFile("Sim.Device", "[Device]\r\nIP=" + sim.HostPort() + "\r\n");
   WriteFile("Sim.Device.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
   {
-    auto form = OpenMainWindow();
-    form->SetTimeouts({2000, 5000});
+    auto window = OpenMainWindow();
+    window->SetTimeouts({2000, 5000});
     ModalScript naming({TypeAndAccept("Copy")});
-    DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(150, 150));
-    TVarnelGraphic* copy = IconNamed(form->ConfigurationPanel, "Copy");
+    DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(150, 150));
+    EntryIcon* copy = IconNamed(window->configurationPanel, "Copy");
     ASSERT_NE(copy, nullptr);
-    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    QTest::mouseClick(window->modeButton, Qt::LeftButton);
 
     ModalScript none;
-    DragWithMouse(IconNamed(form->DevicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
+    DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
     EXPECT_TRUE(none.Met().empty()) << "a configuration just made takes its first copy without a question";
-    EXPECT_EQ(form->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
+    EXPECT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(copy->IsNew());
     EXPECT_FALSE(copy->Changed());
@@ -60,16 +61,16 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   edited = ReplaceOnce(edited, "\r\nP57=PCMU|", "\r\nP57=PCMA|");
   WriteFile("Copy.Configuration", edited);
   {
-    auto form = OpenMainWindow();
-    form->SetTimeouts({2000, 5000});
+    auto window = OpenMainWindow();
+    window->SetTimeouts({2000, 5000});
     ModalScript confirm({PressButton(QMessageBox::Yes)});
-    DragWithMouse(IconNamed(form->ConfigurationPanel, "Copy"), QPoint(10, 10), IconNamed(form->DevicePanel, "Sim"),
+    DragWithMouse(IconNamed(window->configurationPanel, "Copy"), QPoint(10, 10), IconNamed(window->devicePanel, "Sim"),
                   QPoint(10, 10));
     ASSERT_EQ(confirm.Met().size(), 1u);
     EXPECT_EQ(confirm.Met()[0].title, "Confirm");
     EXPECT_EQ(confirm.Met()[0].text,
               "Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Copy\"");
-    EXPECT_EQ(form->StatusText(), "Configuration \"Copy\" copied to Varnel \"Sim\"");
+    EXPECT_EQ(window->StatusText(), "Configuration \"Copy\" copied to Varnel \"Sim\"");
   }
   const std::vector<std::string> requests = sim.HttpRequests();
   ASSERT_EQ(requests.size(), 2u);
@@ -82,16 +83,16 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   // The device now shows the new values: copy it into a second configuration.
   WriteFile("Check.Configuration.Ini", "[Location]\r\nX=200\r\nY=200\r\n");
   {
-    auto form = OpenMainWindow();
-    form->SetTimeouts({2000, 5000});
-    ASSERT_FALSE(form->MoveMode()) << "the mode chosen in the first run";
-    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    auto window = OpenMainWindow();
+    window->SetTimeouts({2000, 5000});
+    ASSERT_FALSE(window->MoveMode()) << "the mode chosen in the first run";
+    QTest::mouseClick(window->modeButton, Qt::LeftButton);
     ModalScript naming({TypeAndAccept("Check")});
-    DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(250, 250));
-    TVarnelGraphic* check = IconNamed(form->ConfigurationPanel, "Check");
+    DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(250, 250));
+    EntryIcon* check = IconNamed(window->configurationPanel, "Check");
     ASSERT_NE(check, nullptr);
-    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
-    DragWithMouse(IconNamed(form->DevicePanel, "Sim"), QPoint(10, 10), check, QPoint(10, 10));
+    QTest::mouseClick(window->modeButton, Qt::LeftButton);
+    DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), check, QPoint(10, 10));
   }
   const std::string check = ReadFile("Check.Configuration");
   EXPECT_NE(check.find("\r\nP3=Lobby+Phone\r\n"), std::string::npos) << check;
@@ -103,19 +104,19 @@ TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndAFailedStatus) {
   WriteFile("Gone.Device", "[Device]\r\nIP=127.0.8.1:1\r\n");
   WriteFile("Kept.Configuration", "A=1\r\n");
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
-  auto form = OpenMainWindow();
-  form->SetTimeouts({2000, 5000});
-  TVarnelGraphic* kept = IconNamed(form->ConfigurationPanel, "Kept");
+  auto window = OpenMainWindow();
+  window->SetTimeouts({2000, 5000});
+  EntryIcon* kept = IconNamed(window->configurationPanel, "Kept");
   kept->move(150, 150);
   kept->SetChanged(false);
   ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
-  DragWithMouse(IconNamed(form->DevicePanel, "Gone"), QPoint(10, 10), kept, QPoint(10, 10));
+  DragWithMouse(IconNamed(window->devicePanel, "Gone"), QPoint(10, 10), kept, QPoint(10, 10));
   ASSERT_EQ(script.Met().size(), 2u);
   EXPECT_EQ(script.Met()[0].text, "Are you sure you want to overwrite your Varnel \"Kept\" configuration");
   EXPECT_EQ(script.Met()[1].title, "Error");
   EXPECT_TRUE(script.Met()[1].text.startsWith("Unable to get configuration from Varnel \"Gone\"\r\n"))
       << script.Met()[1].text.toStdString();
-  EXPECT_EQ(form->StatusText(), "Varnel \"Gone\" not copied to configuration \"Kept\"");
+  EXPECT_EQ(window->StatusText(), "Varnel \"Gone\" not copied to configuration \"Kept\"");
   EXPECT_FALSE(kept->Changed());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -124,7 +125,7 @@ TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndAFailedStatus) {
 // reaches the application's error box; the window goes on.
 TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
   WorkFolder folder;
-  WriteFile("NoBody.html", "<html><form><INPUT NAME=a VALUE=1></form></html>");
+  WriteFile("NoBody.html", "<html><window><INPUT NAME=a VALUE=1></window></html>");
   SimRunner sim({"--listen", "127.0.8.2:0", "--page", folder.Path() + "/NoBody.html"});
   WriteFile("Sim.Device", "[Device]\r\nIP=" + sim.HostPort() + "\r\n");
   WriteFile("Sim.Device.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
@@ -133,9 +134,9 @@ TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
   WriteFile("Empty.Configuration", "");
   WriteFile("Empty.Configuration.Ini", "[Location]\r\nX=20\r\nY=120\r\n");
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
-  auto form = OpenMainWindow();
-  form->SetTimeouts({2000, 5000});
-  TVarnelGraphic* device = IconNamed(form->DevicePanel, "Sim");
+  auto window = OpenMainWindow();
+  window->SetTimeouts({2000, 5000});
+  EntryIcon* device = IconNamed(window->devicePanel, "Sim");
   struct Drop {
     const char* what;
     QWidget* from;
@@ -144,10 +145,10 @@ TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
     QString status;
   };
   const Drop drops[] = {
-      {"a page without a body tag", device, IconNamed(form->ConfigurationPanel, "Kept"),
+      {"a page without a body tag", device, IconNamed(window->configurationPanel, "Kept"),
        "Unknown device type (Varnel, line 242)",
        "Varnel \"Sim\" not copied to configuration \"Kept\": its page could not be read"},
-      {"a configuration without settings", IconNamed(form->ConfigurationPanel, "Empty"), device,
+      {"a configuration without settings", IconNamed(window->configurationPanel, "Empty"), device,
        "List index out of bounds (0)",
        "Configuration \"Empty\" not copied to Varnel \"Sim\": it holds no settings; copy a device into it first"},
   };
@@ -158,12 +159,12 @@ TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
     EXPECT_EQ(script.Met()[0].title, "Confirm") << drop.what;
     EXPECT_EQ(script.Met()[1].title, "VarnelManager") << drop.what;
     EXPECT_EQ(script.Met()[1].text, drop.message) << drop.what;
-    EXPECT_EQ(form->StatusText(), drop.status) << drop.what;
+    EXPECT_EQ(window->StatusText(), drop.status) << drop.what;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << drop.what;
   }
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(sim.HttpRequests().size(), 1u) << "the empty configuration sent nothing";
-  form.reset();
+  window.reset();
   EXPECT_EQ(ReadFile("Kept.Configuration"), "Device=1\r\nA=1\r\n");
 }
 
@@ -176,16 +177,16 @@ TEST(DeviceTransfer, DeviceWithoutAUsableAddressPointsToEditDetails) {
   WriteFile("Kept.Configuration", "Device=1\r\nA=1\r\n");
   WriteFile("Kept.Configuration.Ini", "[Location]\r\nX=150\r\nY=150\r\n");
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
-  auto form = OpenMainWindow();
+  auto window = OpenMainWindow();
   ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
-  DragWithMouse(IconNamed(form->ConfigurationPanel, "Kept"), QPoint(10, 10), IconNamed(form->DevicePanel, "Sim"),
+  DragWithMouse(IconNamed(window->configurationPanel, "Kept"), QPoint(10, 10), IconNamed(window->devicePanel, "Sim"),
                 QPoint(10, 10));
   ASSERT_EQ(script.Met().size(), 2u);
   EXPECT_EQ(script.Met()[1].title, "Error");
   EXPECT_EQ(script.Met()[1].text,
             "Unable to save configuration \"Kept\" to Varnel \"Sim\"\r\nVarnel \"Sim\" has no usable address. "
             "Set its address with Edit Details (right click on its icon).");
-  EXPECT_EQ(form->StatusText(), "Configuration \"Kept\" not copied to Varnel \"Sim\"");
+  EXPECT_EQ(window->StatusText(), "Configuration \"Kept\" not copied to Varnel \"Sim\"");
   EXPECT_TRUE(sim.HttpRequests().empty());
 }
 

@@ -13,11 +13,12 @@
 #include <ostream>
 #include <vector>
 
-#include "About.h"
-#include "Contents.h"
-#include "EditConfigurationDetails.h"
-#include "EditDeviceDetails.h"
-#include "XiControls.h"
+#include "AboutBox.h"
+#include "ConfigurationDetailsDialog.h"
+#include "DeviceDetailsDialog.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "HelpDialog.h"
 
 namespace {
 
@@ -58,27 +59,27 @@ std::function<std::unique_ptr<QDialog>()> Make() {
   return [] { return std::unique_ptr<QDialog>(new T); };
 }
 
-QWidget* ConfigurationName(QDialog* d) { return static_cast<TEditConfiguration*>(d)->Configuration_Name; }
-QWidget* DeviceAddress(QDialog* d) { return static_cast<TEditDevice*>(d)->DeviceAddress; }
-QWidget* DeviceName(QDialog* d) { return static_cast<TEditDevice*>(d)->Device_Name; }
-QWidget* ContentsOk(QDialog* d) { return static_cast<TContentsForm*>(d)->XiButton1; }
-QWidget* AboutOk(QDialog* d) { return static_cast<TAboutBox*>(d)->XiButton1; }
+QWidget* ConfigurationName(QDialog* d) { return static_cast<ConfigurationDetailsDialog*>(d)->nameEdit; }
+QWidget* AddressEdit(QDialog* d) { return static_cast<DeviceDetailsDialog*>(d)->addressEdit; }
+QWidget* NameEdit(QDialog* d) { return static_cast<DeviceDetailsDialog*>(d)->nameEdit; }
+QWidget* ContentsOk(QDialog* d) { return static_cast<HelpDialog*>(d)->okButton; }
+QWidget* AboutOk(QDialog* d) { return static_cast<AboutBox*>(d)->okButton; }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogKeys,
     ::testing::Values(
-        KeyCase{"configuration: Enter in the name box", Make<TEditConfiguration>(), ConfigurationName, Qt::Key_Return,
+        KeyCase{"configuration: Enter in the name box", Make<ConfigurationDetailsDialog>(), ConfigurationName, Qt::Key_Return,
                 QDialog::Accepted},
-        KeyCase{"configuration: Escape", Make<TEditConfiguration>(), ConfigurationName, Qt::Key_Escape,
+        KeyCase{"configuration: Escape", Make<ConfigurationDetailsDialog>(), ConfigurationName, Qt::Key_Escape,
                 QDialog::Rejected},
-        KeyCase{"device: Enter in the name box", Make<TEditDevice>(), DeviceName, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"device: Enter in the address box", Make<TEditDevice>(), DeviceAddress, Qt::Key_Enter,
+        KeyCase{"device: Enter in the name box", Make<DeviceDetailsDialog>(), NameEdit, Qt::Key_Return, QDialog::Accepted},
+        KeyCase{"device: Enter in the address box", Make<DeviceDetailsDialog>(), AddressEdit, Qt::Key_Enter,
                 QDialog::Accepted},
-        KeyCase{"device: Escape", Make<TEditDevice>(), DeviceAddress, Qt::Key_Escape, QDialog::Rejected},
-        KeyCase{"help: Enter", Make<TContentsForm>(), ContentsOk, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"help: Escape does not close", Make<TContentsForm>(), ContentsOk, Qt::Key_Escape, -1},
-        KeyCase{"about: Enter", Make<TAboutBox>(), AboutOk, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"about: Escape does not close", Make<TAboutBox>(), AboutOk, Qt::Key_Escape, -1}));
+        KeyCase{"device: Escape", Make<DeviceDetailsDialog>(), AddressEdit, Qt::Key_Escape, QDialog::Rejected},
+        KeyCase{"help: Enter", Make<HelpDialog>(), ContentsOk, Qt::Key_Return, QDialog::Accepted},
+        KeyCase{"help: Escape does not close", Make<HelpDialog>(), ContentsOk, Qt::Key_Escape, -1},
+        KeyCase{"about: Enter", Make<AboutBox>(), AboutOk, Qt::Key_Return, QDialog::Accepted},
+        KeyCase{"about: Escape does not close", Make<AboutBox>(), AboutOk, Qt::Key_Escape, -1}));
 
 // The widgets that get the focus on successive Tab presses from the first.
 std::vector<QWidget*> TabChain(QDialog& dialog, QWidget* first, int presses) {
@@ -96,31 +97,31 @@ std::vector<QWidget*> TabChain(QDialog& dialog, QWidget* first, int presses) {
 }
 
 TEST(Dialogs, CaptionsSizesAndTabOrder) {
-  TEditConfiguration configuration;
+  ConfigurationDetailsDialog configuration;
   EXPECT_EQ(configuration.windowTitle(), "Configuration Details");
-  EXPECT_EQ(configuration.XiButton1->text(), "&Ok");
-  EXPECT_EQ(configuration.XiButton2->text(), "C&ancel");
-  EXPECT_EQ(configuration.Configuration_Name->geometry(), QRect(88, 48, 121, 21));
-  EXPECT_EQ(TabChain(configuration, configuration.XiButton1, 3),
-            (std::vector<QWidget*>{configuration.XiButton1, configuration.XiButton2, configuration.Configuration_Name,
-                                   configuration.XiButton1}));
+  EXPECT_EQ(configuration.okButton->text(), "&Ok");
+  EXPECT_EQ(configuration.cancelButton->text(), "C&ancel");
+  EXPECT_EQ(configuration.nameEdit->geometry(), QRect(88, 48, 121, 21));
+  EXPECT_EQ(TabChain(configuration, configuration.okButton, 3),
+            (std::vector<QWidget*>{configuration.okButton, configuration.cancelButton, configuration.nameEdit,
+                                   configuration.okButton}));
 
-  TEditDevice device;
+  DeviceDetailsDialog device;
   EXPECT_EQ(device.windowTitle(), "Device Details");
   EXPECT_EQ(device.size(), QSize(315, 165));
-  EXPECT_EQ(TabChain(device, device.Device_Name, 4),
-            (std::vector<QWidget*>{device.Device_Name, device.DeviceAddress, device.XiButton1, device.XiButton2,
-                                   device.Device_Name}));
-  EXPECT_EQ(device.XiButton2->geometry(), QRect(216, 120, 75, 25));
+  EXPECT_EQ(TabChain(device, device.nameEdit, 4),
+            (std::vector<QWidget*>{device.nameEdit, device.addressEdit, device.okButton, device.cancelButton,
+                                   device.nameEdit}));
+  EXPECT_EQ(device.cancelButton->geometry(), QRect(216, 120, 75, 25));
 
-  TAboutBox about;
+  AboutBox about;
   EXPECT_EQ(about.windowTitle(), "About");
   EXPECT_EQ(about.size(), QSize(397, 343));
-  EXPECT_TRUE(about.Memo1->isReadOnly());
+  EXPECT_TRUE(about.aboutText->isReadOnly());
 
-  TContentsForm contents;
+  HelpDialog contents;
   EXPECT_EQ(contents.windowTitle(), "Contents");
-  EXPECT_FALSE(contents.Memo1->isReadOnly()) << "the help text can be typed into";
+  EXPECT_FALSE(contents.helpText->isReadOnly()) << "the help text can be typed into";
 }
 
 // Every text the four dialogs show, written out: a slip in the program's
@@ -214,11 +215,11 @@ const QStringList kAboutLines = {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogTexts,
-    ::testing::Values(TextCase{"configuration details", Make<TEditConfiguration>(), "Configuration Details",
+    ::testing::Values(TextCase{"configuration details", Make<ConfigurationDetailsDialog>(), "Configuration Details",
                                {"Name"}, {"&Ok", "C&ancel"}, {}},
-                      TextCase{"device details", Make<TEditDevice>(), "Device Details", {"Name", "Address"},
+                      TextCase{"device details", Make<DeviceDetailsDialog>(), "Device Details", {"Name", "Address"},
                                {"&Ok", "C&ancel"}, {}},
-                      TextCase{"help", Make<TContentsForm>(), "Contents", {}, {"&Ok"}, kHelpLines},
-                      TextCase{"about", Make<TAboutBox>(), "About", {}, {"&Ok"}, kAboutLines}));
+                      TextCase{"help", Make<HelpDialog>(), "Contents", {}, {"&Ok"}, kHelpLines},
+                      TextCase{"about", Make<AboutBox>(), "About", {}, {"&Ok"}, kAboutLines}));
 
 }  // namespace

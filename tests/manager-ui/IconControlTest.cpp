@@ -9,12 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "Test1.h"
-#include "VarnelGenericGraphic.h"
+#include "MainWindow.h"
+#include "ManagerPictures.h"
+#include "MovableIcon.h"
 
 namespace {
 
-class FakeHost : public TIconHost {
+class FakeHost : public IconHost {
  public:
   bool MoveMode() const override { return moveMode; }
   const QPixmap& IconPicture() const override { return picture; }
@@ -25,8 +26,8 @@ class FakeHost : public TIconHost {
 class IconControl : public ::testing::Test {
  protected:
   void SetUp() override { InitManagerResources(); }
-  TVarnelGenericGraphic* AddIcon(const std::string& name = "ab") {
-    auto* icon = new TVarnelGenericGraphic(&panel, host);
+  MovableIcon* AddIcon(const std::string& name = "ab") {
+    auto* icon = new MovableIcon(&panel, host);
     icon->SetEntryName(name);
     icon->show();
     return icon;
@@ -50,13 +51,13 @@ TEST_P(FreePlaceTable, SuccessiveIconsFillColumnsThenFindNoSpot) {
   const PlacementCase& c = GetParam();
   panel.resize(c.panelWidth, c.panelHeight);
   for (const QPoint& spot : c.expected) {
-    TVarnelGenericGraphic* icon = AddIcon();
+    MovableIcon* icon = AddIcon();
     ASSERT_EQ(icon->Caption()->height(), 13);
     ASSERT_TRUE(icon->FindFreePlace()) << c.what;
     EXPECT_EQ(icon->pos(), spot) << c.what;
     EXPECT_EQ(icon->Caption()->pos(), spot + QPoint(0, 42)) << c.what;
   }
-  TVarnelGenericGraphic* extra = AddIcon();
+  MovableIcon* extra = AddIcon();
   extra->move(40, 240);
   EXPECT_FALSE(extra->FindFreePlace()) << c.what;
   EXPECT_EQ(extra->pos(), QPoint(40, 240)) << c.what << ": an icon without a spot stays where it is";
@@ -92,11 +93,11 @@ class NeighbourTable : public IconControl, public ::testing::WithParamInterface<
 TEST_P(NeighbourTable, ReservedAreaOfOtherIcons) {
   const NeighbourCase& c = GetParam();
   panel.resize(386, 389);
-  TVarnelGenericGraphic* other = AddIcon();
+  MovableIcon* other = AddIcon();
   other->move(c.neighbour);
   other->PlaceCaption();
   other->setVisible(!c.neighbourHidden);
-  TVarnelGenericGraphic* icon = AddIcon();
+  MovableIcon* icon = AddIcon();
   ASSERT_TRUE(icon->FindFreePlace());
   EXPECT_EQ(icon->pos(), c.expected) << c.what;
 }
@@ -114,16 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IconControl, WideCaptionWidensTheFootprint) {
   panel.resize(386, 389);
-  TVarnelGenericGraphic* wide = AddIcon("a rather long entry name");
+  MovableIcon* wide = AddIcon("a rather long entry name");
   ASSERT_GT(wide->Caption()->width(), 68);
   ASSERT_TRUE(wide->FindFreePlace());
-  TVarnelGenericGraphic* next = AddIcon();
+  MovableIcon* next = AddIcon();
   ASSERT_TRUE(next->FindFreePlace());
   // The column at x = 5 is full down to the wide icon's reserved bottom.
   EXPECT_EQ(next->pos(), QPoint(5, 80));
   // In the next column the wide caption's margin still covers the top row;
   // a caption no wider than the icon would have left (125, 5) free.
-  TVarnelGenericGraphic* third = AddIcon();
+  MovableIcon* third = AddIcon();
   third->move(0, 400);
   third->PlaceCaption();
   panel.resize(386, 160);
@@ -142,7 +143,7 @@ class IconMoving : public IconControl {
     icon->move(50, 60);
     icon->PlaceCaption();
   }
-  TVarnelGenericGraphic* icon = nullptr;
+  MovableIcon* icon = nullptr;
 };
 
 TEST_F(IconMoving, ByIconKeepsTheGrabOffset) {
@@ -177,7 +178,7 @@ TEST_F(IconMoving, ByCaptionKeepsTheGrabOffset) {
 }
 
 TEST_F(IconMoving, GrabBringsIconThenCaptionToTheFront) {
-  TVarnelGenericGraphic* other = AddIcon("other");
+  MovableIcon* other = AddIcon("other");
   other->move(200, 200);
   QTest::mousePress(icon, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
   const QObjectList& order = panel.children();
@@ -229,7 +230,7 @@ TEST_F(IconMoving, RemoveFromPanelTakesCaptionAndIconAway) {
   EXPECT_EQ(icon->Caption(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(caption.isNull());
-  TVarnelGenericGraphic* next = AddIcon();
+  MovableIcon* next = AddIcon();
   ASSERT_TRUE(next->FindFreePlace());
   EXPECT_EQ(next->pos(), QPoint(5, 5));
 }

@@ -14,27 +14,28 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "EditConfigurationDetails.h"
-#include "EditDeviceDetails.h"
-#include "ProfileFile.h"
+#include "ConfigurationDetailsDialog.h"
+#include "DeviceDetailsDialog.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "MainWindow.h"
 #include "ManagerTestSupport.h"
-#include "Test1.h"
+#include "ProfileFile.h"
 #include "VarnelSettings.h"
-#include "XiControls.h"
 
 namespace {
 
 const std::string kTenSettings = "A=1\r\nB=2\r\n";
 
-TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
-  for (TVarnelGraphic* icon : TForm1::Icons(panel))
+EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
+  for (EntryIcon* icon : MainWindow::Icons(panel))
     if (icon->EntryName() == name) return icon;
   return nullptr;
 }
 
 std::vector<std::string> Names(QWidget* panel) {
   std::vector<std::string> names;
-  for (TVarnelGraphic* icon : TForm1::Icons(panel)) names.push_back(icon->EntryName());
+  for (EntryIcon* icon : MainWindow::Icons(panel)) names.push_back(icon->EntryName());
   return names;
 }
 
@@ -62,16 +63,16 @@ ModalScript::Answer ChooseEditDetails() {
   };
 }
 
-void RightClick(TForm1& form, QWidget* icon) {
-  const QPoint inWindow = icon->mapTo(&form, QPoint(10, 10));
-  QTest::mouseClick(form.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+void RightClick(MainWindow& window, QWidget* icon) {
+  const QPoint inWindow = icon->mapTo(&window, QPoint(10, 10));
+  QTest::mouseClick(window.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
 }
 
 bool WaitUntilDone(const ModalScript& script) {
   return QTest::qWaitFor([&] { return script.Unanswered() == 0; }, 5000);
 }
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
  protected:
   WorkFolder folder;
 };
@@ -87,15 +88,15 @@ struct ModeCase {
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.what; }
 
-class StoredMode : public MainWindow, public ::testing::WithParamInterface<ModeCase> {};
+class StoredMode : public MainWindowTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(StoredMode, ButtonCaptionAndWhatIsWrittenAtStart) {
   const ModeCase& c = GetParam();
   if (c.stored) WriteFile("VarnelConfig.Ini", c.stored);
   {
-    auto form = OpenMainWindow();
-    EXPECT_EQ(form->MoveMode(), c.moving) << c.what;
-    EXPECT_EQ(form->MoveButton->text(), c.moving ? "Moving" : "Dragging") << c.what;
+    auto window = OpenMainWindow();
+    EXPECT_EQ(window->MoveMode(), c.moving) << c.what;
+    EXPECT_EQ(window->modeButton->text(), c.moving ? "Moving" : "Dragging") << c.what;
   }
   if (!c.stored) {
     EXPECT_FALSE(FileExists("VarnelConfig.Ini")) << c.what;
@@ -115,42 +116,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"Dragging, other letter case", "[default]\r\nmove_mode=0\r\n", false, true},
                       ModeCase{"Dragging in hexadecimal", "[DEFAULT]\r\nMOVE_MODE=0x0\r\n", false, true}));
 
-TEST_F(MainWindow, ModeButtonSwitchesIconsAndStoresTheMode) {
+TEST_F(MainWindowTest, ModeButtonSwitchesIconsAndStoresTheMode) {
   WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
-  auto form = OpenMainWindow();
-  TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+  auto window = OpenMainWindow();
+  EntryIcon* icon = IconNamed(window->devicePanel, "D");
   ASSERT_NE(icon, nullptr);
-  EXPECT_FALSE(icon->DragAutomatic());
-  EXPECT_NE(icon->PopupMenu(), nullptr);
+  EXPECT_FALSE(icon->StartsDragOnPress());
+  EXPECT_NE(icon->ContextMenu(), nullptr);
 
-  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
-  EXPECT_EQ(form->MoveButton->text(), "Dragging");
-  EXPECT_TRUE(icon->DragAutomatic());
+  QTest::mouseClick(window->modeButton, Qt::LeftButton);
+  EXPECT_EQ(window->modeButton->text(), "Dragging");
+  EXPECT_TRUE(icon->StartsDragOnPress());
   EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0");
 
-  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
-  EXPECT_EQ(form->MoveButton->text(), "Moving");
-  EXPECT_FALSE(icon->DragAutomatic());
+  QTest::mouseClick(window->modeButton, Qt::LeftButton);
+  EXPECT_EQ(window->modeButton->text(), "Moving");
+  EXPECT_FALSE(icon->StartsDragOnPress());
   EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "1");
 }
 
-TEST_F(MainWindow, DesignSizeGivesThePanelsTheirSizes) {
-  auto form = OpenMainWindow();
-  EXPECT_EQ(form->windowTitle(), "Varnel Manager Ver 2.0");
-  EXPECT_EQ(form->ConfigurationPanel->size(), QSize(386, 389));
-  EXPECT_EQ(form->DevicePanel->size(), QSize(198, 389));
-  EXPECT_EQ(form->XiPanel4->width(), 97);
-  EXPECT_EQ(form->statusBar()->height(), 19);
-  const int fromBottom = form->XiPanel4->height() - form->NewEntry->y();
-  form->resize(form->width() + 100, form->height() + 120);
+TEST_F(MainWindowTest, DesignSizeGivesThePanelsTheirSizes) {
+  auto window = OpenMainWindow();
+  EXPECT_EQ(window->windowTitle(), "Varnel Manager Ver 2.0");
+  EXPECT_EQ(window->configurationPanel->size(), QSize(386, 389));
+  EXPECT_EQ(window->devicePanel->size(), QSize(198, 389));
+  EXPECT_EQ(window->toolStrip->width(), 97);
+  EXPECT_EQ(window->statusBar()->height(), 19);
+  const int fromBottom = window->toolStrip->height() - window->newEntryIcon->y();
+  window->resize(window->width() + 100, window->height() + 120);
   QCoreApplication::processEvents();
-  EXPECT_EQ(form->XiPanel4->height() - form->NewEntry->y(), fromBottom) << "New Entry stays at the bottom";
-  EXPECT_EQ(form->DevicePanel->width(), 198) << "the device side keeps its width";
+  EXPECT_EQ(window->toolStrip->height() - window->newEntryIcon->y(), fromBottom) << "New Entry stays at the bottom";
+  EXPECT_EQ(window->devicePanel->width(), 198) << "the device side keeps its width";
 }
 
 // ---- loading --------------------------------------------------------------
 
-TEST_F(MainWindow, LoadEntriesNamesPositionsAndAddresses) {
+TEST_F(MainWindowTest, LoadEntriesNamesPositionsAndAddresses) {
   WriteFile("a.b.Configuration", kTenSettings);
   WriteFile("a.b.Configuration.Ini", "[Location]\r\nX=0x20\r\nY=-7\r\n");
   WriteFile("OFFICE.Configuration", kTenSettings);
@@ -163,29 +164,29 @@ TEST_F(MainWindow, LoadEntriesNamesPositionsAndAddresses) {
   const auto before = FolderListing();
   {
     ModalScript script;
-    auto form = OpenMainWindow();
+    auto window = OpenMainWindow();
     EXPECT_TRUE(script.Met().empty());
-    EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"OFFICE", "a.b", "lower"}))
+    EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"OFFICE", "a.b", "lower"}))
         << "two names differing in case give one icon, the first listed";
-    EXPECT_EQ(Names(form->DevicePanel), (std::vector<std::string>{"P", "Q"}));
-    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "a.b")->pos(), QPoint(32, -7));
-    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "OFFICE")->pos(), QPoint(0, 0)) << "no position file";
-    TVarnelGraphic* p = IconNamed(form->DevicePanel, "P");
+    EXPECT_EQ(Names(window->devicePanel), (std::vector<std::string>{"P", "Q"}));
+    EXPECT_EQ(IconNamed(window->configurationPanel, "a.b")->pos(), QPoint(32, -7));
+    EXPECT_EQ(IconNamed(window->configurationPanel, "OFFICE")->pos(), QPoint(0, 0)) << "no position file";
+    EntryIcon* p = IconNamed(window->devicePanel, "P");
     EXPECT_EQ(p->pos(), QPoint(0, 12)) << "X that is not a number reads as 0";
     EXPECT_EQ(p->Address(), "10.0.1.1:123");
-    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "lower")->Settings().settingsList.Count(), 2)
+    EXPECT_EQ(IconNamed(window->configurationPanel, "lower")->Settings().settingsList.Count(), 2)
         << "the file found is the one loaded, whatever the letter case of its ending";
     EXPECT_FALSE(p->Changed());
   }
   EXPECT_EQ(FolderListing(), before) << "loading and closing writes nothing";
 }
 
-TEST_F(MainWindow, FolderNamedLikeAConfigurationGivesAnEntry) {
+TEST_F(MainWindowTest, FolderNamedLikeAConfigurationGivesAnEntry) {
   std::filesystem::create_directory("x.Configuration");
   WriteFile("z.Configuration", kTenSettings);
   ModalScript script({PressButton(QMessageBox::Ok)});
-  auto form = OpenMainWindow();
-  EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"x", "z"}));
+  auto window = OpenMainWindow();
+  EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"x", "z"}));
   ASSERT_EQ(script.Met().size(), 1u);
   EXPECT_EQ(script.Met()[0].title, "VarnelManager");
   EXPECT_EQ(script.Met()[0].text,
@@ -203,20 +204,20 @@ struct PanelCase {
 
 void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.what; }
 
-class NewEntryOnPanel : public MainWindow, public ::testing::WithParamInterface<PanelCase> {};
+class NewEntryOnPanel : public MainWindowTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
   const PanelCase& c = GetParam();
   const std::string suffix = c.devices ? ".Device" : ".Configuration";
   {
-    auto form = OpenMainWindow();
-    TXiPanel* panel = c.devices ? form->DevicePanel : form->ConfigurationPanel;
+    auto window = OpenMainWindow();
+    GradientPanel* panel = c.devices ? window->devicePanel : window->configurationPanel;
     ModalScript script({TypeAndAccept("Lab 1")});
-    DragWithMouse(form->NewEntry, QPoint(30, 20), panel, QPoint(70, 150));
+    DragWithMouse(window->newEntryIcon, QPoint(30, 20), panel, QPoint(70, 150));
     ASSERT_EQ(script.Met().size(), 1u);
     EXPECT_EQ(script.Met()[0].title, c.devices ? "New Device" : "New Configuration");
     EXPECT_EQ(script.Met()[0].text, c.devices ? "Device Name" : "Configuration Name");
-    TVarnelGraphic* icon = IconNamed(panel, "Lab 1");
+    EntryIcon* icon = IconNamed(panel, "Lab 1");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->IsDevice(), c.devices);
     EXPECT_TRUE(icon->IsNew());
@@ -236,49 +237,49 @@ TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
 }
 
 TEST_P(NewEntryOnPanel, CancelCreatesNothing) {
-  auto form = OpenMainWindow();
-  TXiPanel* panel = GetParam().devices ? form->DevicePanel : form->ConfigurationPanel;
+  auto window = OpenMainWindow();
+  GradientPanel* panel = GetParam().devices ? window->devicePanel : window->configurationPanel;
   ModalScript script({PressKey(Qt::Key_Escape)});
-  DragWithMouse(form->NewEntry, QPoint(30, 20), panel, QPoint(70, 150));
+  DragWithMouse(window->newEntryIcon, QPoint(30, 20), panel, QPoint(70, 150));
   EXPECT_EQ(script.Met().size(), 1u);
-  EXPECT_TRUE(TForm1::Icons(panel).empty());
+  EXPECT_TRUE(MainWindow::Icons(panel).empty());
   EXPECT_TRUE(FolderListing().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, NewEntryOnPanel,
                          ::testing::Values(PanelCase{"configurations", false}, PanelCase{"devices", true}));
 
-TEST_F(MainWindow, NewEntryIsRefusedInDraggingModeOnIconsAndOnTheTrash) {
+TEST_F(MainWindowTest, NewEntryIsRefusedInDraggingModeOnIconsAndOnTheTrash) {
   WriteFile("C.Configuration", kTenSettings);
   WriteFile("C.Configuration.Ini", "[Location]\r\nX=100\r\nY=100\r\n");
-  auto form = OpenMainWindow();
-  TVarnelGraphic* icon = IconNamed(form->ConfigurationPanel, "C");
+  auto window = OpenMainWindow();
+  EntryIcon* icon = IconNamed(window->configurationPanel, "C");
   ModalScript script;
   struct Target {
     const char* what;
     QWidget* widget;
     QPoint point;
   };
-  for (const Target& t : {Target{"an icon", icon, {20, 20}}, Target{"the trash can", form->Image3, {10, 10}},
+  for (const Target& t : {Target{"an icon", icon, {20, 20}}, Target{"the trash can", window->trashCan, {10, 10}},
                           Target{"a caption", icon->Caption(), {2, 2}}}) {
-    QTest::mousePress(form->NewEntry, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-    const QPoint there = form->NewEntry->mapFrom(form.get(), t.widget->mapTo(form.get(), t.point));
-    QTest::mouseMove(form->NewEntry, there);
-    EXPECT_FALSE(form->DragAccepted()) << t.what;
+    QTest::mousePress(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    const QPoint there = window->newEntryIcon->mapFrom(window.get(), t.widget->mapTo(window.get(), t.point));
+    QTest::mouseMove(window->newEntryIcon, there);
+    EXPECT_FALSE(window->DragAccepted()) << t.what;
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor) << t.what;
-    QTest::mouseRelease(form->NewEntry, Qt::LeftButton, Qt::NoModifier, there);
+    QTest::mouseRelease(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, there);
   }
-  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
-  QTest::mousePress(form->NewEntry, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-  const QPoint onPanel = form->NewEntry->mapFrom(form.get(), form->DevicePanel->mapTo(form.get(), QPoint(50, 50)));
-  QTest::mouseMove(form->NewEntry, onPanel);
-  EXPECT_FALSE(form->DragAccepted()) << "the panels refuse every drop in Dragging mode";
-  QTest::mouseRelease(form->NewEntry, Qt::LeftButton, Qt::NoModifier, onPanel);
+  QTest::mouseClick(window->modeButton, Qt::LeftButton);
+  QTest::mousePress(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+  const QPoint onPanel = window->newEntryIcon->mapFrom(window.get(), window->devicePanel->mapTo(window.get(), QPoint(50, 50)));
+  QTest::mouseMove(window->newEntryIcon, onPanel);
+  EXPECT_FALSE(window->DragAccepted()) << "the panels refuse every drop in Dragging mode";
+  QTest::mouseRelease(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, onPanel);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the drag cursor is gone after the drop";
   EXPECT_TRUE(script.Met().empty()) << "no name was asked for";
-  EXPECT_EQ(Names(form->ConfigurationPanel), std::vector<std::string>{"C"});
-  EXPECT_TRUE(TForm1::Icons(form->DevicePanel).empty());
+  EXPECT_EQ(Names(window->configurationPanel), std::vector<std::string>{"C"});
+  EXPECT_TRUE(MainWindow::Icons(window->devicePanel).empty());
 }
 
 // ---- names ----------------------------------------------------------------
@@ -291,27 +292,27 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
-class NewEntryNames : public MainWindow, public ::testing::WithParamInterface<NameCase> {};
+class NewEntryNames : public MainWindowTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NewEntryNames, RefusedNamesChangeNothing) {
   const NameCase& c = GetParam();
   WriteFile("Office.Configuration", kTenSettings);
   WriteFile("Office.Device", "[Device]\r\nIP=127.0.8.1\r\n");
-  auto form = OpenMainWindow();
+  auto window = OpenMainWindow();
   WriteFile("Left.Configuration", "kept=1\r\n");  // arrived after the start: no icon shows it
   const auto before = FolderListing();
   ModalScript script({SetTextAndAccept(QString::fromLatin1(c.name.data(), c.name.size())),
                       PressButton(QMessageBox::Ok)});
-  DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(200, 200));
+  DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(200, 200));
   if (c.accepted) {
     EXPECT_EQ(script.Met().size(), 1u) << c.what;
-    EXPECT_NE(IconNamed(form->ConfigurationPanel, c.name), nullptr) << c.what;
+    EXPECT_NE(IconNamed(window->configurationPanel, c.name), nullptr) << c.what;
     return;
   }
   ASSERT_EQ(script.Met().size(), 2u) << c.what;
   EXPECT_EQ(script.Met()[1].title, "Invalid Name") << c.what;
   EXPECT_FALSE(script.Met()[1].text.isEmpty());
-  EXPECT_EQ(Names(form->ConfigurationPanel), (std::vector<std::string>{"Office"})) << c.what;
+  EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"Office"})) << c.what;
   EXPECT_EQ(FolderListing(), before) << c.what;
   EXPECT_EQ(ReadFile("Left.Configuration"), "kept=1\r\n");
 }
@@ -330,20 +331,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Edit Details ---------------------------------------------------------
 
-TEST_F(MainWindow, RenameChangingOnlyLetterCaseRenamesBothFiles) {
+TEST_F(MainWindowTest, RenameChangingOnlyLetterCaseRenamesBothFiles) {
   WriteFile("office.Configuration", kTenSettings);
   WriteFile("office.Configuration.Ini", "[Location]\r\nX=40\r\nY=50\r\n");
   {
-    auto form = OpenMainWindow();
-    TVarnelGraphic* icon = IconNamed(form->ConfigurationPanel, "office");
+    auto window = OpenMainWindow();
+    EntryIcon* icon = IconNamed(window->configurationPanel, "office");
     ModalScript script({ChooseEditDetails(), [](QWidget* dialog) {
-                          auto* edit = qobject_cast<TEditConfiguration*>(dialog);
+                          auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
-                          EXPECT_EQ(edit->Configuration_Name->text(), "office");
-                          edit->Configuration_Name->setText("Office");
-                          QTest::keyClick(edit->Configuration_Name, Qt::Key_Return);
+                          EXPECT_EQ(edit->nameEdit->text(), "office");
+                          edit->nameEdit->setText("Office");
+                          QTest::keyClick(edit->nameEdit, Qt::Key_Return);
                         }});
-    RightClick(*form, icon);
+    RightClick(*window, icon);
     ASSERT_TRUE(WaitUntilDone(script));
     QTest::qWait(20);
     EXPECT_EQ(icon->EntryName(), "Office");
@@ -354,19 +355,19 @@ TEST_F(MainWindow, RenameChangingOnlyLetterCaseRenamesBothFiles) {
   EXPECT_EQ(ProfileFile("Office.Configuration.Ini").ReadInteger("Location", "X", -1), 40);
 }
 
-TEST_F(MainWindow, RenameOntoAnotherEntrysNameIsRefused) {
+TEST_F(MainWindowTest, RenameOntoAnotherEntrysNameIsRefused) {
   WriteFile("One.Configuration", kTenSettings);
   WriteFile("Two.Configuration", "C=3\r\n");
-  auto form = OpenMainWindow();
-  TVarnelGraphic* one = IconNamed(form->ConfigurationPanel, "One");
+  auto window = OpenMainWindow();
+  EntryIcon* one = IconNamed(window->configurationPanel, "One");
   ModalScript script({[](QWidget* dialog) {
-                        auto* edit = qobject_cast<TEditConfiguration*>(dialog);
+                        auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
                         ASSERT_NE(edit, nullptr);
-                        edit->Configuration_Name->setText("TWO");
+                        edit->nameEdit->setText("TWO");
                         edit->accept();
                       },
                       PressButton(QMessageBox::Ok)});
-  one->EditDetailsClick();
+  one->EditDetails();
   ASSERT_EQ(script.Met().size(), 2u);
   EXPECT_EQ(script.Met()[1].title, "Invalid Name");
   EXPECT_EQ(one->EntryName(), "One");
@@ -374,22 +375,22 @@ TEST_F(MainWindow, RenameOntoAnotherEntrysNameIsRefused) {
   EXPECT_EQ(ReadFile("Two.Configuration"), "C=3\r\n");
 }
 
-TEST_F(MainWindow, DeviceDetailsOkWithoutChangeWritesNothing) {
+TEST_F(MainWindowTest, DeviceDetailsOkWithoutChangeWritesNothing) {
   WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1:80\r\n");
   WriteFile("D.Device.Ini", "[Location]\r\nX=10\r\nY=20\r\n");
   const ino_t deviceFile = Inode("D.Device");
   const ino_t positionFile = Inode("D.Device.Ini");
   {
-    auto form = OpenMainWindow();
-    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+    auto window = OpenMainWindow();
+    EntryIcon* icon = IconNamed(window->devicePanel, "D");
     ModalScript script({[](QWidget* dialog) {
-      auto* edit = qobject_cast<TEditDevice*>(dialog);
+      auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
       ASSERT_NE(edit, nullptr);
-      EXPECT_EQ(edit->Device_Name->text(), "D");
-      EXPECT_EQ(edit->DeviceAddress->text(), "127.0.8.1:80");
-      QTest::keyClick(edit->DeviceAddress, Qt::Key_Return);
+      EXPECT_EQ(edit->nameEdit->text(), "D");
+      EXPECT_EQ(edit->addressEdit->text(), "127.0.8.1:80");
+      QTest::keyClick(edit->addressEdit, Qt::Key_Return);
     }});
-    icon->EditDetailsClick();
+    icon->EditDetails();
     EXPECT_EQ(script.Met().size(), 1u);
     EXPECT_TRUE(icon->Changed()) << "OK marks the device changed even without a change";
   }
@@ -398,29 +399,29 @@ TEST_F(MainWindow, DeviceDetailsOkWithoutChangeWritesNothing) {
   EXPECT_EQ(FolderListing(), (std::vector<std::string>{"D.Device", "D.Device.Ini"}));
 }
 
-TEST_F(MainWindow, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesNothing) {
+TEST_F(MainWindowTest, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesNothing) {
   WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
   {
-    auto form = OpenMainWindow();
-    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+    auto window = OpenMainWindow();
+    EntryIcon* icon = IconNamed(window->devicePanel, "D");
     ModalScript script({[](QWidget* dialog) {
-                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
-                          edit->DeviceAddress->setText("127.0.8.9:8080");
-                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Escape);
+                          edit->addressEdit->setText("127.0.8.9:8080");
+                          QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
                         },
                         [](QWidget* dialog) {
-                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
-                          EXPECT_EQ(edit->DeviceAddress->text(), "127.0.8.1") << "the box is filled again";
-                          edit->DeviceAddress->setText("127.0.8.2:8080");
-                          edit->Device_Name->setText("Desk");
-                          QTest::keyClick(edit->Device_Name, Qt::Key_Return);
+                          EXPECT_EQ(edit->addressEdit->text(), "127.0.8.1") << "the box is filled again";
+                          edit->addressEdit->setText("127.0.8.2:8080");
+                          edit->nameEdit->setText("Desk");
+                          QTest::keyClick(edit->nameEdit, Qt::Key_Return);
                         }});
-    icon->EditDetailsClick();
+    icon->EditDetails();
     EXPECT_EQ(icon->Address(), "127.0.8.1");
     EXPECT_FALSE(icon->Changed());
-    icon->EditDetailsClick();
+    icon->EditDetails();
     EXPECT_EQ(icon->Address(), "127.0.8.2:8080");
     EXPECT_EQ(icon->EntryName(), "Desk");
     EXPECT_EQ(ProfileFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.1") << "written at the end";
@@ -432,32 +433,32 @@ TEST_F(MainWindow, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesNothi
 // An address is only a host and a port: credentials typed into it would be
 // sent by the HTTP client. The dialog says so and stays open; Cancel keeps
 // the old address.
-TEST_F(MainWindow, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
+TEST_F(MainWindowTest, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
   WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
   const std::string deviceFile = ReadFile("D.Device");
   {
-    auto form = OpenMainWindow();
-    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "D");
+    auto window = OpenMainWindow();
+    EntryIcon* icon = IconNamed(window->devicePanel, "D");
     ModalScript script({[](QWidget* dialog) {
-                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
-                          edit->DeviceAddress->setText("admin:secret@127.0.8.5");
-                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Return);
+                          edit->addressEdit->setText("admin:secret@127.0.8.5");
+                          QTest::keyClick(edit->addressEdit, Qt::Key_Return);
                         },
                         PressButton(QMessageBox::Ok),
                         [](QWidget* dialog) {
-                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
-                          EXPECT_EQ(edit->DeviceAddress->text(), "admin:secret@127.0.8.5") << "kept for mending";
-                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Escape);
+                          EXPECT_EQ(edit->addressEdit->text(), "admin:secret@127.0.8.5") << "kept for mending";
+                          QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
                         },
                         [](QWidget* dialog) {
-                          auto* edit = qobject_cast<TEditDevice*>(dialog);
+                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
-                          edit->DeviceAddress->setText(" lab-7.example:8080 ");
-                          QTest::keyClick(edit->DeviceAddress, Qt::Key_Return);
+                          edit->addressEdit->setText(" lab-7.example:8080 ");
+                          QTest::keyClick(edit->addressEdit, Qt::Key_Return);
                         }});
-    icon->EditDetailsClick();
+    icon->EditDetails();
     ASSERT_EQ(script.Met().size(), 3u);
     EXPECT_EQ(script.Met()[1].title, "Invalid Address");
     EXPECT_EQ(script.Met()[1].text,
@@ -466,7 +467,7 @@ TEST_F(MainWindow, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
     EXPECT_EQ(icon->Address(), "127.0.8.1");
     EXPECT_FALSE(icon->Changed());
 
-    icon->EditDetailsClick();
+    icon->EditDetails();
     EXPECT_EQ(icon->Address(), "lab-7.example:8080") << "the spaces around it are dropped";
     EXPECT_EQ(script.Unanswered(), 0u);
   }
@@ -475,7 +476,7 @@ TEST_F(MainWindow, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
 
 // ---- deletion ---------------------------------------------------------------
 
-TEST_F(MainWindow, TrashDeletesExactlyTheTwoFilesAfterYes) {
+TEST_F(MainWindowTest, TrashDeletesExactlyTheTwoFilesAfterYes) {
   WriteFile("N.Device", "[Device]\r\nIP=127.0.8.1\r\n");
   WriteFile("N.Device.Ini", "[Location]\r\nX=10\r\nY=10\r\n");
   WriteFile("N.Configuration", kTenSettings);
@@ -483,40 +484,40 @@ TEST_F(MainWindow, TrashDeletesExactlyTheTwoFilesAfterYes) {
   WriteFile("N.Device.bak", "x");
   WriteFile("NN.Device", "[Device]\r\nIP=127.0.8.2\r\n");
   {
-    auto form = OpenMainWindow();
-    TVarnelGraphic* icon = IconNamed(form->DevicePanel, "N");
+    auto window = OpenMainWindow();
+    EntryIcon* icon = IconNamed(window->devicePanel, "N");
     // Moved first, so the icon is changed; a deleted icon still never writes.
     QTest::mousePress(icon, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseMove(icon, QPoint(25, 45));
     QTest::mouseRelease(icon, Qt::LeftButton, Qt::NoModifier, QPoint(25, 45));
     ASSERT_TRUE(icon->Changed());
-    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    QTest::mouseClick(window->modeButton, Qt::LeftButton);
 
     ModalScript no({PressButton(QMessageBox::No)});
-    DragWithMouse(icon, QPoint(10, 10), form->Image3, QPoint(10, 10));
+    DragWithMouse(icon, QPoint(10, 10), window->trashCan, QPoint(10, 10));
     ASSERT_EQ(no.Met().size(), 1u);
     EXPECT_EQ(no.Met()[0].title, "Confirm");
     EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Device N");
     EXPECT_TRUE(FileExists("N.Device"));
 
     ModalScript yes({PressButton(QMessageBox::Yes)});
-    DragWithMouse(icon, QPoint(10, 10), form->Image3, QPoint(10, 10));
+    DragWithMouse(icon, QPoint(10, 10), window->trashCan, QPoint(10, 10));
     EXPECT_EQ(yes.Met().size(), 1u);
     EXPECT_TRUE(icon->Deleted());
     EXPECT_TRUE(icon->isHidden());
-    EXPECT_EQ(Names(form->DevicePanel), std::vector<std::string>{"NN"});
-    EXPECT_FALSE(form->DeviceExists("N"));
+    EXPECT_EQ(Names(window->devicePanel), std::vector<std::string>{"NN"});
+    EXPECT_FALSE(window->DeviceExists("N"));
   }
   EXPECT_EQ(FolderListing(), (std::vector<std::string>{"N.Configuration", "N.Configuration.Ini", "N.Device.bak",
                                                        "NN.Device", "VarnelConfig.Ini"}));
 }
 
-TEST_F(MainWindow, TrashQuestionNamesAConfiguration) {
+TEST_F(MainWindowTest, TrashQuestionNamesAConfiguration) {
   WriteFile("Lab.Configuration", kTenSettings);
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
-  auto form = OpenMainWindow();
+  auto window = OpenMainWindow();
   ModalScript yes({PressButton(QMessageBox::Yes)});
-  DragWithMouse(IconNamed(form->ConfigurationPanel, "Lab"), QPoint(10, 10), form->Image3, QPoint(10, 10));
+  DragWithMouse(IconNamed(window->configurationPanel, "Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
   ASSERT_EQ(yes.Met().size(), 1u);
   EXPECT_EQ(yes.Met()[0].text, "Are you sure you want to delete Configuration Lab");
   EXPECT_EQ(FolderListing(), std::vector<std::string>{"VarnelConfig.Ini"});
@@ -531,7 +532,7 @@ struct RearrangeCase {
 
 void PrintTo(const RearrangeCase& c, std::ostream* os) { *os << c.what; }
 
-class RearrangeTooSmall : public MainWindow, public ::testing::WithParamInterface<RearrangeCase> {};
+class RearrangeTooSmall : public MainWindowTest, public ::testing::WithParamInterface<RearrangeCase> {};
 
 TEST_P(RearrangeTooSmall, IconsWithoutASpotStayOutOfSight) {
   const RearrangeCase& c = GetParam();
@@ -542,17 +543,17 @@ TEST_P(RearrangeTooSmall, IconsWithoutASpotStayOutOfSight) {
   }
   const std::string leftOut = c.grabbedBefore ? "c03" : "c15";
   {
-    auto form = OpenMainWindow();
-    ASSERT_EQ(form->ConfigurationPanel->size(), QSize(386, 389));
-    TVarnelGraphic* last = IconNamed(form->ConfigurationPanel, leftOut);
+    auto window = OpenMainWindow();
+    ASSERT_EQ(window->configurationPanel->size(), QSize(386, 389));
+    EntryIcon* last = IconNamed(window->configurationPanel, leftOut);
     if (c.grabbedBefore) {
       QTest::mousePress(last, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
       QTest::mouseMove(last, QPoint(6, 5));
       QTest::mouseRelease(last, Qt::LeftButton, Qt::NoModifier, QPoint(6, 5));
     }
     const QPoint captionBefore = last->Caption()->pos();
-    form->RearrangeIcons1->trigger();
-    EXPECT_EQ(IconNamed(form->ConfigurationPanel, "c00")->pos(), QPoint(5, 5));
+    window->rearrangeConfigurationsAction->trigger();
+    EXPECT_EQ(IconNamed(window->configurationPanel, "c00")->pos(), QPoint(5, 5));
     EXPECT_EQ(last->pos(), QPoint(10000, 10000)) << c.what;
     EXPECT_EQ(last->Caption()->pos(), captionBefore) << "its caption stays where it was";
     EXPECT_EQ(last->Changed(), c.grabbedBefore) << "rearranging alone does not mark it";
@@ -568,15 +569,15 @@ INSTANTIATE_TEST_SUITE_P(Marks, RearrangeTooSmall,
                          ::testing::Values(RearrangeCase{"not changed before", false},
                                            RearrangeCase{"changed before", true}));
 
-TEST_F(MainWindow, RearrangeAllBringsBackAnIconMovedOutOfSight) {
+TEST_F(MainWindowTest, RearrangeAllBringsBackAnIconMovedOutOfSight) {
   WriteFile("C.Configuration", kTenSettings);
   WriteFile("D.Device", "[Device]\r\nIP=127.0.8.1\r\n");
   WriteFile("D.Device.Ini", "[Location]\r\nX=-500\r\nY=900\r\n");
-  auto form = OpenMainWindow();
-  form->RearrangeAll1->trigger();
-  EXPECT_EQ(IconNamed(form->ConfigurationPanel, "C")->pos(), QPoint(5, 5));
-  EXPECT_EQ(IconNamed(form->DevicePanel, "D")->pos(), QPoint(5, 5));
-  EXPECT_TRUE(IconNamed(form->DevicePanel, "D")->Changed());
+  auto window = OpenMainWindow();
+  window->rearrangeAllAction->trigger();
+  EXPECT_EQ(IconNamed(window->configurationPanel, "C")->pos(), QPoint(5, 5));
+  EXPECT_EQ(IconNamed(window->devicePanel, "D")->pos(), QPoint(5, 5));
+  EXPECT_TRUE(IconNamed(window->devicePanel, "D")->Changed());
 }
 
 // ---- drop rules between icons -------------------------------------------------
@@ -590,7 +591,7 @@ struct DragOverCase {
 
 void PrintTo(const DragOverCase& c, std::ostream* os) { *os << c.what; }
 
-class DragOverRules : public MainWindow, public ::testing::WithParamInterface<DragOverCase> {};
+class DragOverRules : public MainWindowTest, public ::testing::WithParamInterface<DragOverCase> {};
 
 TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
   const DragOverCase& c = GetParam();
@@ -601,29 +602,29 @@ TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
                                                                            : kTenSettings);
     WriteFile(std::string(name) + ".Ini", "[Location]\r\nX=10\r\nY=" + std::to_string(10 + 80 * (row++ % 2)) + "\r\n");
   }
-  auto form = OpenMainWindow();
+  auto window = OpenMainWindow();
   auto find = [&](const std::string& n) -> QWidget* {
-    if (n == "trash") return form->Image3;
-    if (n == "panel") return form->ConfigurationPanel;
+    if (n == "trash") return window->trashCan;
+    if (n == "panel") return window->configurationPanel;
     const bool caption = n.rfind("caption:", 0) == 0;
     const std::string name = caption ? n.substr(8) : n;
-    TVarnelGraphic* icon = IconNamed(name[0] == 'C' ? form->ConfigurationPanel : form->DevicePanel, name);
+    EntryIcon* icon = IconNamed(name[0] == 'C' ? window->configurationPanel : window->devicePanel, name);
     return caption ? static_cast<QWidget*>(icon->Caption()) : icon;
   };
   QWidget* source = find(c.source);
   QWidget* target = find(c.target);
   ModalScript script;
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  const QPoint there = source->mapFrom(form.get(), target->mapTo(form.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
+  const QPoint there = source->mapFrom(window.get(), target->mapTo(window.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
   QTest::mouseMove(source, there);
-  EXPECT_EQ(form->DragAccepted(), c.accepted) << c.what;
+  EXPECT_EQ(window->DragAccepted(), c.accepted) << c.what;
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), c.accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor)
       << c.what;
   if (c.accepted) QTest::mouseMove(source, QPoint(10, 10));  // back onto itself: refused
   QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, c.accepted ? QPoint(10, 10) : there);
   EXPECT_TRUE(script.Met().empty()) << c.what << ": a refused drop does nothing";
-  EXPECT_EQ(form->StatusText(), "") << c.what;
+  EXPECT_EQ(window->StatusText(), "") << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -640,9 +641,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- menus and dialogs from the window ----------------------------------------
 
-TEST_F(MainWindow, HelpMenuShowsContentsAndAbout) {
-  auto form = OpenMainWindow();
-  const QList<QAction*> menus = form->menuBar()->actions();
+TEST_F(MainWindowTest, HelpMenuShowsContentsAndAbout) {
+  auto window = OpenMainWindow();
+  const QList<QAction*> menus = window->menuBar()->actions();
   ASSERT_EQ(menus.size(), 2);
   EXPECT_EQ(menus[0]->text(), "Windows");
   EXPECT_EQ(menus[1]->text(), "Help");
@@ -654,8 +655,8 @@ TEST_F(MainWindow, HelpMenuShowsContentsAndAbout) {
   EXPECT_EQ(help, (QStringList{"Contents", "-", "About"}));
 
   ModalScript script({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
-  form->Contents1->trigger();
-  form->About1->trigger();
+  window->contentsAction->trigger();
+  window->aboutAction->trigger();
   ASSERT_EQ(script.Met().size(), 2u);
   EXPECT_EQ(script.Met()[0].title, "Contents");
   EXPECT_EQ(script.Met()[1].title, "About");

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "Test1.h"
+#include "MainWindow.h"
 
 WorkFolder::WorkFolder() {
   previous_ = std::filesystem::current_path().string();
@@ -99,11 +99,11 @@ ModalScript::Answer PressKey(Qt::Key key) {
   };
 }
 
-std::unique_ptr<TForm1> OpenMainWindow() {
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) ADD_FAILURE() << "the main window never showed";
-  return form;
+std::unique_ptr<MainWindow> OpenMainWindow() {
+  auto window = std::make_unique<MainWindow>();
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "the main window never showed";
+  return window;
 }
 
 void DragWithMouse(QWidget* from, QPoint fromPoint, QWidget* to, QPoint toPoint) {

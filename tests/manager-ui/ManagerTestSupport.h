@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class TForm1;
+class MainWindow;
 
 // Makes a fresh temporary folder the working directory for the test's life.
 class WorkFolder {
@@ -67,7 +67,7 @@ ModalScript::Answer TypeAndAccept(const QString& text);  // an input box
 ModalScript::Answer PressKey(Qt::Key key);
 
 // Creates the main window in the working folder and shows it.
-std::unique_ptr<TForm1> OpenMainWindow();
+std::unique_ptr<MainWindow> OpenMainWindow();
 
 // A left-button drag with real mouse events from a point of one widget to a
 // point of another (both in the same window).

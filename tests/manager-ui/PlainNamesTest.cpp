@@ -7,14 +7,15 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "MainWindow.h"
 #include "ManagerTestSupport.h"
-#include "Test1.h"
-#include "XiControls.h"
 
 namespace {
 
-TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
-  for (TVarnelGraphic* icon : TForm1::Icons(panel))
+EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
+  for (EntryIcon* icon : MainWindow::Icons(panel))
     if (icon->EntryName() == name) return icon;
   return nullptr;
 }
@@ -28,17 +29,17 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   WriteFile("<b>Lab.Configuration", "A=1\r\n");
   WriteFile("<i>Bad.Configuration", "no equals sign\r\n");
   WriteFile("<u>Desk.Device", "[Device]\r\nIP=127.0.8.1:9\r\n");
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> window;
   {
     ModalScript start({PressButton(QMessageBox::Ok)});
-    form = OpenMainWindow();
+    window = OpenMainWindow();
     ASSERT_EQ(start.Met().size(), 1u);
     EXPECT_TRUE(start.Met()[0].text.startsWith("Configuration \"<i>Bad\" could not be loaded"));
     ExpectPlain(start.Met()[0], "start-up error");
   }
 
   for (const char* name : {"<b>Lab", "<i>Bad"}) {
-    TVarnelGraphic* icon = IconNamed(form->ConfigurationPanel, name);
+    EntryIcon* icon = IconNamed(window->configurationPanel, name);
     ASSERT_NE(icon, nullptr) << name;
     QLabel* caption = icon->Caption();
     EXPECT_EQ(caption->text(), name);
@@ -46,34 +47,34 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
     EXPECT_GE(caption->width(), QFontMetrics(caption->font()).horizontalAdvance(name))
         << name << ": the caption is as wide as the name with its brackets";
   }
-  TVarnelGraphic* device = IconNamed(form->DevicePanel, "<u>Desk");
+  EntryIcon* device = IconNamed(window->devicePanel, "<u>Desk");
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(ShownAsMarkup(device->Caption()->textFormat(), device->Caption()->text()));
 
-  form->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
-  auto* status = form->statusBar()->findChild<QLabel*>();
+  window->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
+  auto* status = window->statusBar()->findChild<QLabel*>();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
   EXPECT_FALSE(ShownAsMarkup(status->textFormat(), status->text()));
 
   {
     ModalScript refused({TypeAndAccept("<B>LAB"), PressButton(QMessageBox::Ok)});
-    DragWithMouse(form->NewEntry, QPoint(30, 20), form->ConfigurationPanel, QPoint(250, 250));
+    DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(250, 250));
     ASSERT_EQ(refused.Met().size(), 2u);
     EXPECT_EQ(refused.Met()[1].text, "There is already a configuration named \"<b>Lab\".");
     ExpectPlain(refused.Met()[1], "name refused");
   }
   {
-    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    QTest::mouseClick(window->modeButton, Qt::LeftButton);
     ModalScript no({PressButton(QMessageBox::No)});
-    DragWithMouse(IconNamed(form->ConfigurationPanel, "<b>Lab"), QPoint(10, 10), form->Image3, QPoint(10, 10));
+    DragWithMouse(IconNamed(window->configurationPanel, "<b>Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
     ASSERT_EQ(no.Met().size(), 1u);
     EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Configuration <b>Lab");
     ExpectPlain(no.Met()[0], "delete question");
   }
   {
     ModalScript ok({PressButton(QMessageBox::Ok)});
-    form->ShowError("Unable to get configuration from Varnel \"<u>Desk\"");
+    window->ShowError("Unable to get configuration from Varnel \"<u>Desk\"");
     ASSERT_EQ(ok.Met().size(), 1u);
     ExpectPlain(ok.Met()[0], "transfer error");
   }

@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "About.h"
-#include "Contents.h"
-#include "EditConfigurationDetails.h"
-#include "EditDeviceDetails.h"
-#include "Test1.h"
+#include "AboutBox.h"
+#include "ConfigurationDetailsDialog.h"
+#include "DeviceDetailsDialog.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "HelpDialog.h"
+#include "MainWindow.h"
 #include "VarnelApplication.h"
-#include "XiControls.h"
 
 namespace {
 
@@ -42,30 +43,30 @@ bool ShowAndSave(QDialog* dialog, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TVarnelApplication application(argc, argv);
+  VarnelApplication application(argc, argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: manager_screenshot_tour DEMO_FOLDER OUTPUT_FOLDER\n");
     return 2;
   }
   const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) return 1;
-  form->SetStatusText("Varnel \"Front Desk\" copied to configuration \"Office\"");
+  auto window = std::make_unique<MainWindow>();
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) return 1;
+  window->SetStatusText("Varnel \"Front Desk\" copied to configuration \"Office\"");
   bool ok = true;
-  if (!form->MoveMode()) form->MoveButtonClick();
-  ok &= Save(form.get(), output + "/manager-moving.png");
-  form->MoveButtonClick();
-  ok &= Save(form.get(), output + "/manager-dragging.png");
-  form->MoveButtonClick();  // leave the demo folder in Moving mode
+  if (!window->MoveMode()) window->ToggleMode();
+  ok &= Save(window.get(), output + "/manager-moving.png");
+  window->ToggleMode();
+  ok &= Save(window.get(), output + "/manager-dragging.png");
+  window->ToggleMode();  // leave the demo folder in Moving mode
 
-  form->EditConfiguration_->Configuration_Name->setText("Office");
-  ok &= ShowAndSave(form->EditConfiguration_.get(), output + "/dialog-configuration-details.png");
-  form->EditDevice_->Device_Name->setText("Front Desk");
-  form->EditDevice_->DeviceAddress->setText("10.0.1.1:123");
-  ok &= ShowAndSave(form->EditDevice_.get(), output + "/dialog-device-details.png");
-  ok &= ShowAndSave(form->ContentsForm.get(), output + "/dialog-contents.png");
-  ok &= ShowAndSave(form->AboutBox.get(), output + "/dialog-about.png");
+  window->ConfigurationDetails().nameEdit->setText("Office");
+  ok &= ShowAndSave(&window->ConfigurationDetails(), output + "/dialog-configuration-details.png");
+  window->DeviceDetails().nameEdit->setText("Front Desk");
+  window->DeviceDetails().addressEdit->setText("10.0.1.1:123");
+  ok &= ShowAndSave(&window->DeviceDetails(), output + "/dialog-device-details.png");
+  ok &= ShowAndSave(&window->Help(), output + "/dialog-contents.png");
+  ok &= ShowAndSave(&window->About(), output + "/dialog-about.png");
   return ok ? 0 : 1;
 }

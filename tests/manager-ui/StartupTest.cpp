@@ -6,15 +6,16 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "ProfileFile.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "MainWindow.h"
 #include "ManagerTestSupport.h"
-#include "Test1.h"
-#include "XiControls.h"
+#include "ProfileFile.h"
 
 namespace {
 
-TVarnelGraphic* IconNamed(QWidget* panel, const std::string& name) {
-  for (TVarnelGraphic* icon : TForm1::Icons(panel))
+EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
+  for (EntryIcon* icon : MainWindow::Icons(panel))
     if (icon->EntryName() == name) return icon;
   return nullptr;
 }
@@ -30,10 +31,10 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
   WriteFile("d.Device", "[Device]\r\nIP=127.0.8.1:9\r\n");
   WriteFile("e.Configuration", "E=%Z1\r\n");
   {
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
     {
       ModalScript script({PressButton(QMessageBox::Ok)});
-      form = OpenMainWindow();
+      window = OpenMainWindow();
       ASSERT_EQ(script.Met().size(), 1u) << "one box for all the bad files";
       EXPECT_EQ(script.Met()[0].title, "VarnelManager");
       EXPECT_EQ(script.Met()[0].text,
@@ -43,33 +44,33 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
                 "files, then start VarnelManager again.");
     }
     for (const char* good : {"a", "c"}) {
-      ASSERT_NE(IconNamed(form->ConfigurationPanel, good), nullptr) << good;
-      EXPECT_FALSE(IconNamed(form->ConfigurationPanel, good)->LoadFailed()) << good;
+      ASSERT_NE(IconNamed(window->configurationPanel, good), nullptr) << good;
+      EXPECT_FALSE(IconNamed(window->configurationPanel, good)->LoadFailed()) << good;
     }
-    ASSERT_NE(IconNamed(form->DevicePanel, "d"), nullptr) << "devices load after a bad configuration";
-    EXPECT_EQ(IconNamed(form->DevicePanel, "d")->Address(), "127.0.8.1:9");
-    ASSERT_NE(IconNamed(form->ConfigurationPanel, "e"), nullptr);
-    EXPECT_TRUE(IconNamed(form->ConfigurationPanel, "e")->LoadFailed());
-    EXPECT_TRUE(form->isVisible());
-    TVarnelGraphic* b = IconNamed(form->ConfigurationPanel, "b");
+    ASSERT_NE(IconNamed(window->devicePanel, "d"), nullptr) << "devices load after a bad configuration";
+    EXPECT_EQ(IconNamed(window->devicePanel, "d")->Address(), "127.0.8.1:9");
+    ASSERT_NE(IconNamed(window->configurationPanel, "e"), nullptr);
+    EXPECT_TRUE(IconNamed(window->configurationPanel, "e")->LoadFailed());
+    EXPECT_TRUE(window->isVisible());
+    EntryIcon* b = IconNamed(window->configurationPanel, "b");
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->LoadFailed());
-    EXPECT_TRUE(form->ConfigurationExists("B")) << "its name stays taken";
+    EXPECT_TRUE(window->ConfigurationExists("B")) << "its name stays taken";
 
     // Moved, and a device offered to it: neither may reach its files.
     QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseMove(b, QPoint(40, 40));
     QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     ModalScript naming({TypeAndAccept("dev")});
-    DragWithMouse(form->NewEntry, QPoint(30, 20), form->DevicePanel, QPoint(20, 200));
-    TVarnelGraphic* dev = IconNamed(form->DevicePanel, "dev");
+    DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->devicePanel, QPoint(20, 200));
+    EntryIcon* dev = IconNamed(window->devicePanel, "dev");
     ASSERT_NE(dev, nullptr);
-    QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+    QTest::mouseClick(window->modeButton, Qt::LeftButton);
     QTest::mousePress(dev, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QTest::mouseMove(dev, dev->mapFrom(form.get(), b->mapTo(form.get(), QPoint(5, 5))));
-    EXPECT_FALSE(form->DragAccepted()) << "an entry that failed to load takes no copy";
+    QTest::mouseMove(dev, dev->mapFrom(window.get(), b->mapTo(window.get(), QPoint(5, 5))));
+    EXPECT_FALSE(window->DragAccepted()) << "an entry that failed to load takes no copy";
     QTest::mouseRelease(dev, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    form->RearrangeAll1->trigger();
+    window->rearrangeAllAction->trigger();
   }
   EXPECT_EQ(ReadFile("b.Configuration"), bad);
   EXPECT_EQ(ReadFile("b.Configuration.Ini"), badPosition);
@@ -80,13 +81,13 @@ TEST(Startup, ErrorFromAnEventHandlerReachesTheErrorBox) {
   WorkFolder folder;
   // A folder where the settings file should be: the mode cannot be stored.
   std::filesystem::create_directory("VarnelConfig.Ini");
-  auto form = OpenMainWindow();
+  auto window = OpenMainWindow();
   ModalScript script({PressButton(QMessageBox::Ok)});
-  QTest::mouseClick(form->MoveButton, Qt::LeftButton);
+  QTest::mouseClick(window->modeButton, Qt::LeftButton);
   ASSERT_EQ(script.Met().size(), 1u);
   EXPECT_EQ(script.Met()[0].title, "VarnelManager");
   EXPECT_EQ(script.Met()[0].text, "Unable to write to VarnelConfig.Ini");
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(FolderListing(), std::vector<std::string>{"VarnelConfig.Ini"}) << "no temporary file is left";
 }
 

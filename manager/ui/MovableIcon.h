@@ -1,6 +1,6 @@
-// Unit VarnelGenericGraphic: the picture with a caption that stands for one
-// entry in an icon panel. It can be moved with the mouse in Moving mode and
-// can find itself a free spot in its panel; it knows nothing of files.
+// The picture with a caption that stands for one entry in an icon panel. It
+// can be moved with the mouse in Moving mode and can find itself a free spot
+// in its panel; it knows nothing of files.
 #pragma once
 
 #include <QPixmap>
@@ -8,18 +8,12 @@
 #include <QWidget>
 #include <string>
 
+#include "IconHost.h"
+
 class QLabel;
 class QMouseEvent;
 
-// What an icon needs of the main window.
-class TIconHost {
- public:
-  virtual ~TIconHost() = default;
-  virtual bool MoveMode() const = 0;
-  virtual const QPixmap& IconPicture() const = 0;
-};
-
-class TVarnelGenericGraphic : public QWidget {
+class MovableIcon : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kIconWidth = 68;
@@ -28,8 +22,8 @@ class TVarnelGenericGraphic : public QWidget {
 
   // The caption joins ownerPanel at once; the icon itself is a child of the
   // panel as well, in front of its caption until the first grab.
-  TVarnelGenericGraphic(QWidget* ownerPanel, TIconHost& host);
-  ~TVarnelGenericGraphic() override;
+  MovableIcon(QWidget* ownerPanel, IconHost& host);
+  ~MovableIcon() override;
 
   const std::string& EntryName() const { return entryName_; }
   // Shows the name as the caption and places the caption again.
@@ -52,7 +46,7 @@ class TVarnelGenericGraphic : public QWidget {
   QSize Footprint() const;
 
  protected:
-  TIconHost& Host() const { return host_; }
+  IconHost& Host() const { return host_; }
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -60,14 +54,14 @@ class TVarnelGenericGraphic : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The three handlers shared by the icon and its caption.
-  void MovingMouseDown(QWidget* pressed, QMouseEvent* event);
-  void MovingMouseMove(QWidget* pressed, QMouseEvent* event);
-  void MovingMouseUp(QMouseEvent* event);
+  void StartMoving(QWidget* pressed, QMouseEvent* event);
+  void FollowMouse(QWidget* pressed, QMouseEvent* event);
+  void StopMoving(QMouseEvent* event);
 
  private:
   QPoint InPanel(QWidget* control, const QPointF& position) const;
 
-  TIconHost& host_;
+  IconHost& host_;
   QPixmap picture_;
   bool moving_ = false;
   QPoint grabOffset_;
@@ -75,9 +69,3 @@ class TVarnelGenericGraphic : public QWidget {
   std::string entryName_;
   bool removed_ = false;
 };
-
-// Text shown for a byte string, and the bytes for a shown text: every byte is
-// one character of the Latin-1 set, so any name round-trips unchanged.
-QString TextFromBytes(const std::string& bytes);
-// False when the text holds a character outside Latin-1.
-bool BytesFromText(const QString& text, std::string& bytes);

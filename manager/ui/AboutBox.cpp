@@ -1,4 +1,4 @@
-#include "About.h"
+#include "AboutBox.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -6,7 +6,8 @@
 #include <QToolTip>
 
 #include "DialogSupport.h"
-#include "XiControls.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
 
 QStringList AboutLines() {
   return {
@@ -35,35 +36,35 @@ QStringList AboutLines() {
   };
 }
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutBox");
   setWindowTitle("About");
   setFixedSize(397, 343);
 
-  auto* xiPanel1 = new TXiPanel(TColorScheme::csSilver, this);
-  xiPanel1->SetBevel(false);
-  xiPanel1->setGeometry(0, 0, 397, 343);
-  auto* bevel1 = new QFrame(xiPanel1);
-  bevel1->setFrameShape(QFrame::Box);
-  bevel1->setFrameShadow(QFrame::Sunken);
-  PlaceControl(bevel1, 16, 8, 369, 265);
-  Memo1 = new QPlainTextEdit(xiPanel1);
-  Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setReadOnly(true);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette tooltip = Memo1->palette();
+  auto* background = new GradientPanel(ColorScheme::Silver, this);
+  background->SetBevel(false);
+  background->setGeometry(0, 0, 397, 343);
+  auto* frame = new QFrame(background);
+  frame->setFrameShape(QFrame::Box);
+  frame->setFrameShadow(QFrame::Sunken);
+  PlaceControl(frame, 16, 8, 369, 265);
+  aboutText = new QPlainTextEdit(background);
+  aboutText->setFrameShape(QFrame::NoFrame);
+  aboutText->setReadOnly(true);
+  aboutText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette tooltip = aboutText->palette();
   tooltip.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
   tooltip.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
-  Memo1->setPalette(tooltip);
-  Memo1->setPlainText(AboutLines().join('\n'));
-  PlaceControl(Memo1, 32, 24, 337, 233);
-  XiButton1 = new TXiButton("&Ok", TColorScheme::csNeoSilver, xiPanel1);
-  PlaceControl(XiButton1, 160, 296, 75, 25);
-  XiButton1->setDefault(true);
-  connect(XiButton1, &QPushButton::clicked, this, &QDialog::accept);
+  aboutText->setPalette(tooltip);
+  aboutText->setPlainText(AboutLines().join('\n'));
+  PlaceControl(aboutText, 32, 24, 337, 233);
+  okButton = new GradientButton("&Ok", ColorScheme::NeoSilver, background);
+  PlaceControl(okButton, 160, 296, 75, 25);
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
+void AboutBox::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     event->accept();
     return;
@@ -71,8 +72,8 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
   CentreOnScreen(this);
-  XiButton1->setFocus();
+  okButton->setFocus();
   QDialog::showEvent(event);
 }

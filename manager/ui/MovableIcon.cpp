@@ -1,36 +1,26 @@
-#include "VarnelGenericGraphic.h"
+#include "MovableIcon.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "Latin1Text.h"
+
 namespace {
 
-struct TArea {
+struct Area {
   int left, top, right, bottom;
 };
 
 // Rectangles that merely touch do not overlap: the intersection needs an area.
-bool Overlap(const TArea& a, const TArea& b) {
+bool Overlap(const Area& a, const Area& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 }  // namespace
 
-QString TextFromBytes(const std::string& bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-bool BytesFromText(const QString& text, std::string& bytes) {
-  for (QChar c : text)
-    if (c.unicode() > 0xFF) return false;
-  const QByteArray latin = text.toLatin1();
-  bytes.assign(latin.constData(), static_cast<size_t>(latin.size()));
-  return true;
-}
-
-TVarnelGenericGraphic::TVarnelGenericGraphic(QWidget* ownerPanel, TIconHost& host)
+MovableIcon::MovableIcon(QWidget* ownerPanel, IconHost& host)
     : QWidget(nullptr), host_(host), picture_(host.IconPicture()) {
   caption_ = new QLabel(ownerPanel);
   caption_->setTextFormat(Qt::PlainText);  // a name is text, never markup
@@ -46,39 +36,39 @@ TVarnelGenericGraphic::TVarnelGenericGraphic(QWidget* ownerPanel, TIconHost& hos
   PlaceCaption();
 }
 
-TVarnelGenericGraphic::~TVarnelGenericGraphic() = default;
+MovableIcon::~MovableIcon() = default;
 
-void TVarnelGenericGraphic::SetEntryName(const std::string& name) {
+void MovableIcon::SetEntryName(const std::string& name) {
   entryName_ = name;
   caption_->setText(TextFromBytes(name));
   caption_->resize(caption_->sizeHint().width(), kCaptionHeight);
   PlaceCaption();
 }
 
-void TVarnelGenericGraphic::PlaceCaption() {
+void MovableIcon::PlaceCaption() {
   if (caption_) caption_->move(x(), y() + height());
 }
 
-QSize TVarnelGenericGraphic::Footprint() const {
+QSize MovableIcon::Footprint() const {
   const int captionWidth = caption_ ? caption_->width() : 0;
   const int captionHeight = caption_ ? caption_->height() : 0;
   return QSize(std::max(width(), captionWidth), height() + captionHeight);
 }
 
-bool TVarnelGenericGraphic::FindFreePlace() {
+bool MovableIcon::FindFreePlace() {
   QWidget* panel = parentWidget();
   if (!panel) return false;
   const QSize own = Footprint();
   const int captionHeight = own.height() - height();
   for (int x = 5; x < panel->width() - 130; x += 15) {
     for (int y = 5; y < panel->height() - height() - captionHeight - 15; y += 15) {
-      const TArea candidate{x, y, x + own.width(), y + own.height()};
+      const Area candidate{x, y, x + own.width(), y + own.height()};
       bool taken = false;
       for (QObject* child : panel->children()) {
-        auto* other = qobject_cast<TVarnelGenericGraphic*>(child);
+        auto* other = qobject_cast<MovableIcon*>(child);
         if (!other || other == this || other->isHidden()) continue;
         const QSize footprint = other->Footprint();
-        const TArea reserved{other->x(), other->y(), other->x() + footprint.width() + 50,
+        const Area reserved{other->x(), other->y(), other->x() + footprint.width() + 50,
                              other->y() + footprint.height() + 15};
         if (Overlap(candidate, reserved)) {
           taken = true;
@@ -96,7 +86,7 @@ bool TVarnelGenericGraphic::FindFreePlace() {
   return false;
 }
 
-void TVarnelGenericGraphic::RemoveFromPanel() {
+void MovableIcon::RemoveFromPanel() {
   if (caption_) {
     caption_->removeEventFilter(this);
     caption_->hide();
@@ -107,16 +97,16 @@ void TVarnelGenericGraphic::RemoveFromPanel() {
   removed_ = true;
 }
 
-void TVarnelGenericGraphic::paintEvent(QPaintEvent*) {
+void MovableIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, picture_);
 }
 
-QPoint TVarnelGenericGraphic::InPanel(QWidget* control, const QPointF& position) const {
+QPoint MovableIcon::InPanel(QWidget* control, const QPointF& position) const {
   return control->mapTo(parentWidget(), position.toPoint());
 }
 
-void TVarnelGenericGraphic::MovingMouseDown(QWidget* pressed, QMouseEvent* event) {
+void MovableIcon::StartMoving(QWidget* pressed, QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !host_.MoveMode() || !parentWidget()) return;
   moving_ = true;
   grabOffset_ = InPanel(pressed, event->position()) - pos();
@@ -124,7 +114,7 @@ void TVarnelGenericGraphic::MovingMouseDown(QWidget* pressed, QMouseEvent* event
   if (caption_) caption_->raise();
 }
 
-void TVarnelGenericGraphic::MovingMouseMove(QWidget* pressed, QMouseEvent* event) {
+void MovableIcon::FollowMouse(QWidget* pressed, QMouseEvent* event) {
   if (!moving_) return;
   const QPoint point = InPanel(pressed, event->position());
   move(x(), point.y() - grabOffset_.y());
@@ -132,27 +122,27 @@ void TVarnelGenericGraphic::MovingMouseMove(QWidget* pressed, QMouseEvent* event
   PlaceCaption();
 }
 
-void TVarnelGenericGraphic::MovingMouseUp(QMouseEvent* event) {
+void MovableIcon::StopMoving(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   moving_ = false;
 }
 
-void TVarnelGenericGraphic::mousePressEvent(QMouseEvent* event) { MovingMouseDown(this, event); }
-void TVarnelGenericGraphic::mouseMoveEvent(QMouseEvent* event) { MovingMouseMove(this, event); }
-void TVarnelGenericGraphic::mouseReleaseEvent(QMouseEvent* event) { MovingMouseUp(event); }
+void MovableIcon::mousePressEvent(QMouseEvent* event) { StartMoving(this, event); }
+void MovableIcon::mouseMoveEvent(QMouseEvent* event) { FollowMouse(this, event); }
+void MovableIcon::mouseReleaseEvent(QMouseEvent* event) { StopMoving(event); }
 
-bool TVarnelGenericGraphic::eventFilter(QObject* watched, QEvent* event) {
+bool MovableIcon::eventFilter(QObject* watched, QEvent* event) {
   if (watched == caption_) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        MovingMouseDown(caption_, mouse);
+        StartMoving(caption_, mouse);
         return true;
       case QEvent::MouseMove:
-        MovingMouseMove(caption_, mouse);
+        FollowMouse(caption_, mouse);
         return true;
       case QEvent::MouseButtonRelease:
-        MovingMouseUp(mouse);
+        StopMoving(mouse);
         return true;
       default:
         break;

@@ -1,10 +1,11 @@
-#include "Contents.h"
+#include "HelpDialog.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include "DialogSupport.h"
-#include "XiControls.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
 
 namespace {
 constexpr int kStripHeight = 53;
@@ -49,30 +50,30 @@ QStringList HelpLines() {
   };
 }
 
-TContentsForm::TContentsForm(QWidget* parent) : QDialog(parent) {
-  setObjectName("ContentsForm");
+HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("HelpDialog");
   setWindowTitle("Contents");
   move(207, 108);
   resize(695 - kFrameWidth, 488 - kFrameHeight);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QFont memoFont = Memo1->font();
-  memoFont.setPointSize(10);
-  Memo1->setFont(memoFont);
-  Memo1->setPlainText(HelpLines().join('\n'));
+  helpText = new QPlainTextEdit(this);
+  helpText->setFrameShape(QFrame::NoFrame);
+  helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  helpText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  QFont textFont = helpText->font();
+  textFont.setPointSize(10);
+  helpText->setFont(textFont);
+  helpText->setPlainText(HelpLines().join('\n'));
 
-  XiPanel1 = new TXiPanel(TColorScheme::csDesert, this);
-  XiPanel1->SetBevel(false);
-  XiButton1 = new TXiButton("&Ok", TColorScheme::csNeoDesert, XiPanel1);
-  XiButton1->setDefault(true);
-  connect(XiButton1, &QPushButton::clicked, this, &QDialog::accept);
-  XiButton1->setFocus();
+  buttonStrip_ = new GradientPanel(ColorScheme::Desert, this);
+  buttonStrip_->SetBevel(false);
+  okButton = new GradientButton("&Ok", ColorScheme::NeoDesert, buttonStrip_);
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  okButton->setFocus();
 }
 
-void TContentsForm::keyPressEvent(QKeyEvent* event) {
+void HelpDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     event->accept();
     return;
@@ -80,11 +81,11 @@ void TContentsForm::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TContentsForm::resizeEvent(QResizeEvent* event) {
-  Memo1->setGeometry(0, 0, width(), height() - kStripHeight);
-  XiPanel1->setGeometry(0, height() - kStripHeight, width(), kStripHeight);
+void HelpDialog::resizeEvent(QResizeEvent* event) {
+  helpText->setGeometry(0, 0, width(), height() - kStripHeight);
+  buttonStrip_->setGeometry(0, height() - kStripHeight, width(), kStripHeight);
   // The Ok button keeps its distance from the strip's right edge.
   const int rightGap = (695 - kFrameWidth) - (575 + 75);
-  PlaceControl(XiButton1, width() - rightGap - 75, 17, 75, 25);
+  PlaceControl(okButton, width() - rightGap - 75, 17, 75, 25);
   QDialog::resizeEvent(event);
 }

@@ -1,51 +1,31 @@
-// Unit VarnelGraphic: the icon of one stored configuration or device, with
-// its files (entry file, position file), its settings record, the "Edit
-// Details" menu, renaming, deletion and the drop rules between icons that
-// start the transfers.
+// The icon of one stored configuration or device, with its files (entry
+// file, position file), its settings, the "Edit Details" menu, renaming,
+// deletion and the drop rules between icons that start the transfers.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "VarnelGenericGraphic.h"
+#include "EntryIconHost.h"
+#include "MovableIcon.h"
 #include "VarnelTransfer.h"
 
-class QMenu;
-class TEditConfiguration;
-class TEditDevice;
 class ProfileFile;
+class QMenu;
 class VarnelSettings;
-class TVarnelGraphic;
 
-// What a configuration or device icon needs of the main window.
-class TVarnelGraphicHost : public TIconHost {
- public:
-  virtual TEditConfiguration& EditConfiguration() = 0;
-  virtual TEditDevice& EditDevice() = 0;
-  virtual TransferWindow& TransferView() = 0;
-  virtual TransferTimeouts Timeouts() const = 0;
-  // Why icon cannot take the name, or empty text when it can.
-  virtual std::string NameProblem(const TVarnelGraphic* icon, bool isDevice, const std::string& name) const = 0;
-  virtual void ShowNameRefused(const std::string& problem) = 0;
-  // In-process drag and drop: a drag started by source follows the mouse
-  // events that source receives until the button is released.
-  virtual void BeginDrag(QWidget* source) = 0;
-  virtual void DragMoveTo(QWidget* source, const QPoint& positionInSource) = 0;
-  virtual void EndDragAt(QWidget* source, const QPoint& positionInSource) = 0;
-};
-
-class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
+class EntryIcon : public MovableIcon, public TransferEntry {
   Q_OBJECT
  public:
   static inline const std::string kConfigurationSuffix = ".Configuration";
   static inline const std::string kDeviceSuffix = ".Device";
 
-  TVarnelGraphic(QWidget* ownerPanel, TVarnelGraphicHost& host);
+  EntryIcon(QWidget* ownerPanel, EntryIconHost& host);
   // A changed icon that was not deleted writes its files.
-  ~TVarnelGraphic() override;
+  ~EntryIcon() override;
 
   // TransferEntry
-  const std::string& EntryName() const override { return TVarnelGenericGraphic::EntryName(); }
+  const std::string& EntryName() const override { return MovableIcon::EntryName(); }
   const std::string& Address() const override { return address_; }
   VarnelSettings& Settings() override { return *settings_; }
   bool IsDevice() const override { return isDevice_; }
@@ -73,12 +53,12 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
   void StartNew();
   void LoadEntry();
   void UpdateForMode();
-  bool DragAutomatic() const { return dragAutomatic_; }
-  QMenu* PopupMenu() const { return popupMenu_.get(); }
+  bool StartsDragOnPress() const { return startsDragOnPress_; }
+  QMenu* ContextMenu() const { return contextMenu_.get(); }
 
-  bool IconDragOver(QObject* dragged) const;
-  void IconDragDrop(QObject* dragged);
-  void EditDetailsClick();
+  bool AcceptsDrop(QObject* dragged) const;
+  void Drop(QObject* dragged);
+  void EditDetails();
   void RenameEntry(const std::string& newName);
   void DeleteEntry();
 
@@ -91,10 +71,10 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
  private:
   ProfileFile& PositionFile();
   ProfileFile& DeviceFile();
-  void ReleaseIniFiles();
-  TVarnelGraphicHost& GraphicHost() const { return graphicHost_; }
+  void ReleaseProfileFiles();
+  EntryIconHost& EntryHost() const { return entryHost_; }
 
-  TVarnelGraphicHost& graphicHost_;
+  EntryIconHost& entryHost_;
   bool deleted_ = false;
   std::unique_ptr<VarnelSettings> settings_;
   std::unique_ptr<ProfileFile> deviceFile_;
@@ -105,10 +85,7 @@ class TVarnelGraphic : public TVarnelGenericGraphic, public TransferEntry {
   std::string address_;
   bool loadFailed_ = false;
   std::string fileSuffix_;
-  bool dragAutomatic_ = true;
+  bool startsDragOnPress_ = true;
   bool dragging_ = false;
-  std::unique_ptr<QMenu> popupMenu_;
+  std::unique_ptr<QMenu> contextMenu_;
 };
-
-// Shows an error that nothing else caught in the application's error box.
-void ShowApplicationError(const std::string& message);

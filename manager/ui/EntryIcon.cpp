@@ -1,4 +1,4 @@
-#include "VarnelGraphic.h"
+#include "EntryIcon.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "EditConfigurationDetails.h"
-#include "EditDeviceDetails.h"
+#include "ConfigurationDetailsDialog.h"
+#include "DeviceDetailsDialog.h"
+#include "Latin1Text.h"
 #include "ProfileFile.h"
+#include "VarnelApplication.h"
 #include "VarnelSettings.h"
 
 namespace {
@@ -17,10 +19,10 @@ const std::string kLocation = "Location";
 const std::string kDevice = "Device";
 }  // namespace
 
-TVarnelGraphic::TVarnelGraphic(QWidget* ownerPanel, TVarnelGraphicHost& host)
-    : TVarnelGenericGraphic(ownerPanel, host), graphicHost_(host), settings_(std::make_unique<VarnelSettings>()) {}
+EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host)
+    : MovableIcon(ownerPanel, host), entryHost_(host), settings_(std::make_unique<VarnelSettings>()) {}
 
-TVarnelGraphic::~TVarnelGraphic() {
+EntryIcon::~EntryIcon() {
   if (deleted_ || !changed_ || loadFailed_) return;
   try {
     SaveEntry();
@@ -29,46 +31,46 @@ TVarnelGraphic::~TVarnelGraphic() {
   }
 }
 
-void TVarnelGraphic::SetAddress(const std::string& address) {
+void EntryIcon::SetAddress(const std::string& address) {
   address_ = address;
   changed_ = true;
 }
 
-void TVarnelGraphic::PlaceCaption() {
-  TVarnelGenericGraphic::PlaceCaption();
+void EntryIcon::PlaceCaption() {
+  MovableIcon::PlaceCaption();
   changed_ = true;
 }
 
-std::string TVarnelGraphic::EntryFileName() const {
+std::string EntryIcon::EntryFileName() const {
   const std::string& suffix =
       !fileSuffix_.empty() ? fileSuffix_ : (isDevice_ ? kDeviceSuffix : kConfigurationSuffix);
   return EntryName() + suffix;
 }
 
-ProfileFile& TVarnelGraphic::PositionFile() {
+ProfileFile& EntryIcon::PositionFile() {
   if (!positionFile_) positionFile_ = std::make_unique<ProfileFile>(PositionFileName());
   return *positionFile_;
 }
 
-ProfileFile& TVarnelGraphic::DeviceFile() {
+ProfileFile& EntryIcon::DeviceFile() {
   if (!deviceFile_) deviceFile_ = std::make_unique<ProfileFile>(EntryFileName());
   return *deviceFile_;
 }
 
-void TVarnelGraphic::ReleaseIniFiles() {
+void EntryIcon::ReleaseProfileFiles() {
   deviceFile_.reset();
   positionFile_.reset();
 }
 
-void TVarnelGraphic::StartNew() {
+void EntryIcon::StartNew() {
   isNew_ = true;
-  ReleaseIniFiles();
+  ReleaseProfileFiles();
   PositionFile();
   FindFreePlace();
   SaveEntry();
 }
 
-void TVarnelGraphic::LoadEntry() {
+void EntryIcon::LoadEntry() {
   ProfileFile& position = PositionFile();
   const int left = position.ReadInteger(kLocation, "X", 0);
   const int top = position.ReadInteger(kLocation, "Y", 0);
@@ -81,7 +83,7 @@ void TVarnelGraphic::LoadEntry() {
   changed_ = false;
 }
 
-void TVarnelGraphic::SaveEntry() {
+void EntryIcon::SaveEntry() {
   if (loadFailed_) return;
   ProfileFile& position = PositionFile();
   if (position.ReadInteger(kLocation, "X", 0) != x()) position.WriteInteger(kLocation, "X", x());
@@ -95,62 +97,62 @@ void TVarnelGraphic::SaveEntry() {
   changed_ = false;
 }
 
-void TVarnelGraphic::UpdateForMode() {
-  if (!popupMenu_) {
-    popupMenu_ = std::make_unique<QMenu>();
-    QAction* editDetails = popupMenu_->addAction("Edit Details");
-    connect(editDetails, &QAction::triggered, this, [this] { EditDetailsClick(); });
+void EntryIcon::UpdateForMode() {
+  if (!contextMenu_) {
+    contextMenu_ = std::make_unique<QMenu>();
+    QAction* editDetails = contextMenu_->addAction("Edit Details");
+    connect(editDetails, &QAction::triggered, this, [this] { EditDetails(); });
   }
-  dragAutomatic_ = !Host().MoveMode();
+  startsDragOnPress_ = !Host().MoveMode();
 }
 
-bool TVarnelGraphic::IconDragOver(QObject* dragged) const {
-  const auto* other = qobject_cast<const TVarnelGraphic*>(dragged);
+bool EntryIcon::AcceptsDrop(QObject* dragged) const {
+  const auto* other = qobject_cast<const EntryIcon*>(dragged);
   // An entry that failed to load takes no part in transfers: its record is
   // incomplete, and its file must not be overwritten.
   return other && other != this && other->isDevice_ != isDevice_ && !loadFailed_ && !other->loadFailed_;
 }
 
-void TVarnelGraphic::IconDragDrop(QObject* dragged) {
-  auto* other = qobject_cast<TVarnelGraphic*>(dragged);
+void EntryIcon::Drop(QObject* dragged) {
+  auto* other = qobject_cast<EntryIcon*>(dragged);
   if (!other || other == this) return;
-  TransferSettings(*this, *other, GraphicHost().TransferView(), GraphicHost().Timeouts());
+  TransferSettings(*this, *other, EntryHost().TransferView(), EntryHost().Timeouts());
 }
 
-void TVarnelGraphic::EditDetailsClick() {
+void EntryIcon::EditDetails() {
   if (!isDevice_) {
-    TEditConfiguration& dialog = GraphicHost().EditConfiguration();
-    dialog.Configuration_Name->setText(TextFromBytes(EntryName()));
+    ConfigurationDetailsDialog& dialog = EntryHost().ConfigurationDetails();
+    dialog.nameEdit->setText(TextFromBytes(EntryName()));
     if (dialog.exec() != QDialog::Accepted) return;
     std::string newName;
-    if (!BytesFromText(dialog.Configuration_Name->text(), newName)) {
-      GraphicHost().ShowNameRefused("A name can only hold characters of the Latin-1 set.");
+    if (!BytesFromText(dialog.nameEdit->text(), newName)) {
+      EntryHost().ShowNameRefused("A name can only hold characters of the Latin-1 set.");
       return;
     }
     if (newName == EntryName()) return;
-    const std::string problem = GraphicHost().NameProblem(this, false, newName);
+    const std::string problem = EntryHost().NameProblem(this, false, newName);
     if (!problem.empty()) {
-      GraphicHost().ShowNameRefused(problem);
+      EntryHost().ShowNameRefused(problem);
       return;
     }
     RenameEntry(newName);
     return;
   }
-  TEditDevice& dialog = GraphicHost().EditDevice();
-  dialog.Device_Name->setText(TextFromBytes(EntryName()));
-  dialog.DeviceAddress->setText(TextFromBytes(address_));
+  DeviceDetailsDialog& dialog = EntryHost().DeviceDetails();
+  dialog.nameEdit->setText(TextFromBytes(EntryName()));
+  dialog.addressEdit->setText(TextFromBytes(address_));
   if (dialog.exec() != QDialog::Accepted) return;
   std::string newName;
   std::string newAddress;
-  if (!BytesFromText(dialog.Device_Name->text(), newName) ||
-      !BytesFromText(dialog.DeviceAddress->text(), newAddress)) {
-    GraphicHost().ShowNameRefused("Names and addresses can only hold characters of the Latin-1 set.");
+  if (!BytesFromText(dialog.nameEdit->text(), newName) ||
+      !BytesFromText(dialog.addressEdit->text(), newAddress)) {
+    EntryHost().ShowNameRefused("Names and addresses can only hold characters of the Latin-1 set.");
     return;
   }
   if (newName != EntryName()) {
-    const std::string problem = GraphicHost().NameProblem(this, true, newName);
+    const std::string problem = EntryHost().NameProblem(this, true, newName);
     if (!problem.empty()) {
-      GraphicHost().ShowNameRefused(problem);
+      EntryHost().ShowNameRefused(problem);
       return;
     }
   }
@@ -158,8 +160,8 @@ void TVarnelGraphic::EditDetailsClick() {
   if (newName != EntryName()) RenameEntry(newName);
 }
 
-void TVarnelGraphic::RenameEntry(const std::string& newName) {
-  ReleaseIniFiles();
+void EntryIcon::RenameEntry(const std::string& newName) {
+  ReleaseProfileFiles();
   const std::string oldFile = EntryFileName();
   SetEntryName(newName);
   changed_ = true;
@@ -168,7 +170,7 @@ void TVarnelGraphic::RenameEntry(const std::string& newName) {
   std::rename((oldFile + ".Ini").c_str(), PositionFileName().c_str());
 }
 
-void TVarnelGraphic::DeleteEntry() {
+void EntryIcon::DeleteEntry() {
   RemoveFromPanel();
   positionFile_.reset();
   std::remove(PositionFileName().c_str());
@@ -176,27 +178,27 @@ void TVarnelGraphic::DeleteEntry() {
   deleted_ = true;
 }
 
-void TVarnelGraphic::mousePressEvent(QMouseEvent* event) {
-  TVarnelGenericGraphic::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && dragAutomatic_ && !dragging_) {
+void EntryIcon::mousePressEvent(QMouseEvent* event) {
+  MovableIcon::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && startsDragOnPress_ && !dragging_) {
     dragging_ = true;
-    GraphicHost().BeginDrag(this);
+    EntryHost().BeginDrag(this);
   }
 }
 
-void TVarnelGraphic::mouseMoveEvent(QMouseEvent* event) {
-  TVarnelGenericGraphic::mouseMoveEvent(event);
-  if (dragging_) GraphicHost().DragMoveTo(this, event->position().toPoint());
+void EntryIcon::mouseMoveEvent(QMouseEvent* event) {
+  MovableIcon::mouseMoveEvent(event);
+  if (dragging_) EntryHost().DragMoveTo(this, event->position().toPoint());
 }
 
-void TVarnelGraphic::mouseReleaseEvent(QMouseEvent* event) {
-  TVarnelGenericGraphic::mouseReleaseEvent(event);
+void EntryIcon::mouseReleaseEvent(QMouseEvent* event) {
+  MovableIcon::mouseReleaseEvent(event);
   if (dragging_ && event->button() == Qt::LeftButton) {
     dragging_ = false;
-    GraphicHost().EndDragAt(this, event->position().toPoint());
+    EntryHost().EndDragAt(this, event->position().toPoint());
   }
 }
 
-void TVarnelGraphic::contextMenuEvent(QContextMenuEvent* event) {
-  if (popupMenu_) popupMenu_->exec(event->globalPos());
+void EntryIcon::contextMenuEvent(QContextMenuEvent* event) {
+  if (contextMenu_) contextMenu_->exec(event->globalPos());
 }

@@ -3,19 +3,19 @@
 
 #include <QDialog>
 
+class GradientButton;
+class GradientPanel;
 class QLineEdit;
-class TXiButton;
-class TXiPanel;
 
-class TEditDevice : public QDialog {
+class DeviceDetailsDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TEditDevice(QWidget* parent = nullptr);
+  explicit DeviceDetailsDialog(QWidget* parent = nullptr);
 
-  QLineEdit* Device_Name = nullptr;
-  QLineEdit* DeviceAddress = nullptr;  // a host, or a host, ":" and a port
-  TXiButton* XiButton1 = nullptr;      // Ok
-  TXiButton* XiButton2 = nullptr;      // Cancel
+  QLineEdit* nameEdit = nullptr;
+  QLineEdit* addressEdit = nullptr;  // a host, or a host, ":" and a port
+  GradientButton* okButton = nullptr;
+  GradientButton* cancelButton = nullptr;
 
  public slots:
   // Closes with OK only for an address the device can be reached at (or
@@ -26,5 +26,5 @@ class TEditDevice : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  TXiPanel* XiPanel1 = nullptr;
+  GradientPanel* background_ = nullptr;
 };

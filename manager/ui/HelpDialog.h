@@ -3,17 +3,17 @@
 
 #include <QDialog>
 
+class GradientButton;
+class GradientPanel;
 class QPlainTextEdit;
-class TXiButton;
-class TXiPanel;
 
-class TContentsForm : public QDialog {
+class HelpDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TContentsForm(QWidget* parent = nullptr);
+  explicit HelpDialog(QWidget* parent = nullptr);
 
-  QPlainTextEdit* Memo1 = nullptr;
-  TXiButton* XiButton1 = nullptr;  // Ok
+  QPlainTextEdit* helpText = nullptr;
+  GradientButton* okButton = nullptr;
 
  protected:
   // The window has no cancel button, so Escape leaves it open.
@@ -21,7 +21,7 @@ class TContentsForm : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  TXiPanel* XiPanel1 = nullptr;
+  GradientPanel* buttonStrip_ = nullptr;
 };
 
 // The lines of the help text, in order.

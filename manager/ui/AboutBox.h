@@ -4,16 +4,16 @@
 
 #include <QDialog>
 
+class GradientButton;
 class QPlainTextEdit;
-class TXiButton;
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 
-  QPlainTextEdit* Memo1 = nullptr;
-  TXiButton* XiButton1 = nullptr;  // Ok
+  QPlainTextEdit* aboutText = nullptr;
+  GradientButton* okButton = nullptr;
 
  protected:
   // The box has no cancel button, so Escape leaves it open.

@@ -1,0 +1,60 @@
+#include "DeviceDetailsDialog.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "DeviceAddress.h"
+#include "DialogSupport.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
+
+DeviceDetailsDialog::DeviceDetailsDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("DeviceDetailsDialog");
+  setWindowTitle("Device Details");
+  setFixedSize(315, 165);
+
+  background_ = new GradientPanel(ColorScheme::Desert, this);
+  background_->setGeometry(0, 0, 315, 165);
+  PlaceLabel("Name", background_, 48, 37, 28, 13);
+  PlaceLabel("Address", background_, 48, 70, 38, 13);
+  nameEdit = new QLineEdit(background_);
+  nameEdit->setObjectName("nameEdit");
+  PlaceControl(nameEdit, 128, 32, 121, 21);
+  addressEdit = new QLineEdit(background_);
+  addressEdit->setObjectName("addressEdit");
+  PlaceControl(addressEdit, 128, 64, 121, 21);
+  okButton = new GradientButton("&Ok", ColorScheme::NeoDesert, background_);
+  PlaceControl(okButton, 112, 120, 75, 25);
+  okButton->setDefault(true);
+  cancelButton = new GradientButton("C&ancel", ColorScheme::NeoDesert, background_);
+  PlaceControl(cancelButton, 216, 120, 75, 25);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  setTabOrder(nameEdit, addressEdit);
+  setTabOrder(addressEdit, okButton);
+  setTabOrder(okButton, cancelButton);
+}
+
+void DeviceDetailsDialog::showEvent(QShowEvent* event) {
+  CentreOnScreen(this);
+  nameEdit->setFocus();
+  QDialog::showEvent(event);
+}
+
+void DeviceDetailsDialog::accept() {
+  addressEdit->setText(addressEdit->text().trimmed());
+  // An empty address is a device that has none yet. A usable address is
+  // plain ASCII, so any other character fails the check as it should.
+  const QString address = addressEdit->text();
+  const std::string problem = address.isEmpty() ? std::string() : DeviceAddressProblem(address.toStdString());
+  if (problem.empty()) {
+    QDialog::accept();
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, "Invalid Address", QString::fromStdString(problem), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  addressEdit->setFocus();
+  addressEdit->selectAll();
+}

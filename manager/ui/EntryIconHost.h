@@ -1,0 +1,29 @@
+// What a configuration or device icon needs of the main window.
+#pragma once
+
+#include <QPoint>
+#include <string>
+
+#include "IconHost.h"
+#include "VarnelTransfer.h"
+
+class ConfigurationDetailsDialog;
+class DeviceDetailsDialog;
+class EntryIcon;
+class QWidget;
+
+class EntryIconHost : public IconHost {
+ public:
+  virtual ConfigurationDetailsDialog& ConfigurationDetails() = 0;
+  virtual DeviceDetailsDialog& DeviceDetails() = 0;
+  virtual TransferWindow& TransferView() = 0;
+  virtual TransferTimeouts Timeouts() const = 0;
+  // Why icon cannot take the name, or empty text when it can.
+  virtual std::string NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const = 0;
+  virtual void ShowNameRefused(const std::string& problem) = 0;
+  // In-process drag and drop: a drag started by source follows the mouse
+  // events that source receives until the button is released.
+  virtual void BeginDrag(QWidget* source) = 0;
+  virtual void DragMoveTo(QWidget* source, const QPoint& positionInSource) = 0;
+  virtual void EndDragAt(QWidget* source, const QPoint& positionInSource) = 0;
+};

@@ -1,0 +1,456 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "AboutBox.h"
+#include "ConfigurationDetailsDialog.h"
+#include "DeviceDetailsDialog.h"
+#include "DialogSupport.h"
+#include "GradientButton.h"
+#include "GradientPanel.h"
+#include "HelpDialog.h"
+#include "Latin1Text.h"
+#include "ManagerPictures.h"
+#include "ProfileFile.h"
+#include "VarnelApplication.h"
+#include "VarnelError.h"
+#include "VarnelSupport.h"
+
+namespace {
+
+constexpr int kStripWidth = 97;
+constexpr int kDesignSideHeight = 415;  // height of the panels' area at design size
+constexpr int kHeaderHeight = 24;
+constexpr int kConfigurationPanelWidth = 386;
+constexpr int kDevicePanelWidth = 198;
+constexpr int kPanelHeight = 389;
+constexpr int kStatusBarHeight = 19;
+
+std::vector<std::string> WorkingFolderNames() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+QFrame* SideFrame(QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameShape(QFrame::Box);
+  frame->setLineWidth(1);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return frame;
+}
+
+QLabel* PictureLabel(const QPixmap& picture, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(picture);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  InitManagerResources();
+  setObjectName("MainWindow");
+  iconPicture_ = TransparentPicture(":/pictures/adapter.xpm");
+  BuildWindow();
+  BuildMenus();
+  try {
+    LoadModeAndEntries();
+  } catch (const std::exception& error) {
+    ShowApplicationError(error.what());
+  }
+  deviceDetails_ = std::make_unique<DeviceDetailsDialog>();
+  configurationDetails_ = std::make_unique<ConfigurationDetailsDialog>();
+  aboutBox_ = std::make_unique<AboutBox>();
+  helpDialog_ = std::make_unique<HelpDialog>();
+}
+
+// The panels, and with them the icons, go with the window's base class;
+// every changed icon that was not deleted writes its files then.
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildWindow() {
+  setWindowTitle("Varnel Manager Ver 2.0");
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  toolStrip = new GradientPanel(ColorScheme::Sun, central);
+  toolStrip->setFixedWidth(kStripWidth);
+  toolStrip->installEventFilter(this);
+  modeButton = new GradientButton("Moving", ColorScheme::NeoDesert, toolStrip);
+  modeButton->setObjectName("modeButton");
+  modeButton->setGeometry(16, 32, 65, 25);
+  modeButton->setFocusPolicy(Qt::NoFocus);
+  connect(modeButton, &QPushButton::clicked, this, [this] { ToggleMode(); });
+  trashCan = PictureLabel(TransparentPicture(":/pictures/trash.xpm"), toolStrip);
+  trashCan->setObjectName("trashCan");
+  trashCan->setGeometry(28, 80, 35, 40);
+  newEntryIcon = PictureLabel(iconPicture_, toolStrip);
+  newEntryIcon->setObjectName("newEntryIcon");
+  newEntryIcon->setGeometry(13, 333, 68, 42);
+  newEntryIcon->installEventFilter(this);
+  newEntryCaption = new QLabel("New Entry", toolStrip);
+  newEntryCaption->setAlignment(Qt::AlignCenter);
+  newEntryCaption->setGeometry(16, 381, 65, 13);
+  row->addWidget(toolStrip);
+
+  splitter = new QSplitter(Qt::Horizontal, central);
+  splitter->setHandleWidth(3);
+  splitter->setChildrenCollapsible(false);
+  QFrame* configurationSide = SideFrame(splitter);
+  configurationHeader = new GradientPanel(ColorScheme::Desert, configurationSide);
+  configurationHeader->SetCaption("Configurations");
+  configurationHeader->setFixedHeight(kHeaderHeight);
+  configurationPanel = new GradientPanel(ColorScheme::Desert, configurationSide);
+  configurationPanel->setObjectName("configurationPanel");
+  configurationPanel->SetBevel(false);
+  configurationSide->layout()->addWidget(configurationHeader);
+  configurationSide->layout()->addWidget(configurationPanel);
+
+  QFrame* deviceSide = SideFrame(splitter);
+  deviceHeader = new GradientPanel(ColorScheme::Sky, deviceSide);
+  deviceHeader->SetCaption("Devices");
+  deviceHeader->setFixedHeight(kHeaderHeight);
+  devicePanel = new GradientPanel(ColorScheme::Sky, deviceSide);
+  devicePanel->setObjectName("devicePanel");
+  devicePanel->SetBevel(false);
+  deviceSide->layout()->addWidget(deviceHeader);
+  deviceSide->layout()->addWidget(devicePanel);
+
+  splitter->addWidget(configurationSide);
+  splitter->addWidget(deviceSide);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  splitter->setSizes({kConfigurationPanelWidth + 2, kDevicePanelWidth + 2});
+  row->addWidget(splitter, 1);
+  setCentralWidget(central);
+
+  statusLabel_ = new QLabel(this);
+  statusLabel_->setTextFormat(Qt::PlainText);  // the texts hold entry names
+  statusBar()->addWidget(statusLabel_, 1);
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->setFixedHeight(kStatusBarHeight);
+}
+
+void MainWindow::BuildMenus() {
+  QMenu* windowsMenu = menuBar()->addMenu("Windows");
+  rearrangeConfigurationsAction = windowsMenu->addAction("Rearrange Configurations");
+  rearrangeDevicesAction = windowsMenu->addAction("Rearrange Device's");
+  rearrangeAllAction = windowsMenu->addAction("Rearrange All");
+  QMenu* helpMenu = menuBar()->addMenu("Help");
+  contentsAction = helpMenu->addAction("Contents");
+  helpMenu->addSeparator();
+  aboutAction = helpMenu->addAction("About");
+  connect(rearrangeConfigurationsAction, &QAction::triggered, this, [this] { RearrangeConfigurations(); });
+  connect(rearrangeDevicesAction, &QAction::triggered, this, [this] { RearrangeDevices(); });
+  connect(rearrangeAllAction, &QAction::triggered, this, [this] { RearrangeAll(); });
+  connect(contentsAction, &QAction::triggered, this, [this] { ShowHelp(); });
+  connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+
+  move(207, 107);
+  resize(kStripWidth + kConfigurationPanelWidth + 2 + 3 + kDevicePanelWidth + 2,
+         menuBar()->sizeHint().height() + kDesignSideHeight + kStatusBarHeight);
+}
+
+void MainWindow::LoadModeAndEntries() {
+  moveMode_ = true;
+  // Both icon panels paint off screen first (Qt widgets are double-buffered),
+  // so moving icons does not flicker.
+  settingsFile_ = std::make_unique<ProfileFile>(kSettingsFile);
+  SetMoveMode(settingsFile_->ReadBool("DEFAULT", "MOVE_MODE", true));
+  LoadEntries();
+}
+
+void MainWindow::SetMoveMode(bool mode) {
+  if (mode == moveMode_) return;
+  moveMode_ = mode;
+  modeButton->setText(mode ? "Moving" : "Dragging");
+  UpdateIconModes();
+  settingsFile_->WriteString("DEFAULT", "MOVE_MODE", mode ? "1" : "0");
+}
+
+void MainWindow::ToggleMode() { SetMoveMode(!moveMode_); }
+
+void MainWindow::UpdateIconModes() {
+  for (EntryIcon* icon : Icons(configurationPanel)) icon->UpdateForMode();
+  for (EntryIcon* icon : Icons(devicePanel)) icon->UpdateForMode();
+}
+
+std::vector<EntryIcon*> MainWindow::Icons(const QWidget* panel) {
+  std::vector<EntryIcon*> icons;
+  for (QObject* child : panel->children()) {
+    auto* icon = qobject_cast<EntryIcon*>(child);
+    if (icon && !icon->RemovedFromPanel()) icons.push_back(icon);
+  }
+  return icons;
+}
+
+void MainWindow::LoadEntries() {
+  for (GradientPanel* panel : {configurationPanel, devicePanel}) {
+    std::vector<EntryIcon*> icons = Icons(panel);
+    for (auto it = icons.rbegin(); it != icons.rend(); ++it) std::unique_ptr<EntryIcon> gone(*it);
+  }
+  const std::vector<std::string> names = WorkingFolderNames();
+  std::vector<std::string> failures;
+  LoadPanel(configurationPanel, names, EntryIcon::kConfigurationSuffix, false, failures);
+  LoadPanel(devicePanel, names, EntryIcon::kDeviceSuffix, true, failures);
+  if (failures.empty()) return;
+  std::string message;
+  for (const std::string& failure : failures) message += failure + "\n";
+  message += failures.size() == 1
+                 ? "\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, then "
+                   "start VarnelManager again."
+                 : "\nThese files are left as they are and their entries take part in no copy. Mend or remove the "
+                   "files, then start VarnelManager again.";
+  throw VarnelError(message);
+}
+
+// An entry whose file fails to load still gets its icon, marked so that it
+// never writes its files; the failure is added to failures and loading goes on.
+void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
+                       bool isDevice, std::vector<std::string>& failures) {
+  for (const std::string& fileName : fileNames) {
+    if (!EndsWithIgnoringCase(fileName, suffix)) continue;
+    const std::string name = NameFromFileName(fileName);
+    if (isDevice ? DeviceExists(name) : ConfigurationExists(name)) continue;
+    auto* icon = new EntryIcon(panel, *this);
+    icon->SetEntryName(name);
+    icon->PlaceCaption();
+    icon->SetIsDevice(isDevice);
+    icon->SetFileSuffix(fileName.substr(fileName.size() - suffix.size()));
+    icon->show();
+    try {
+      icon->LoadEntry();
+    } catch (const std::exception& error) {
+      icon->MarkLoadFailed();
+      failures.push_back(std::string(isDevice ? "Device" : "Configuration") + " \"" + name +
+                         "\" could not be loaded from " + fileName + ": " + error.what());
+    }
+    icon->UpdateForMode();
+  }
+}
+
+bool MainWindow::ConfigurationExists(const std::string& name) const {
+  for (EntryIcon* icon : Icons(configurationPanel))
+    if (SameTextIgnoringCase(icon->EntryName(), name)) return true;
+  return false;
+}
+
+bool MainWindow::DeviceExists(const std::string& name) const {
+  for (EntryIcon* icon : Icons(devicePanel))
+    if (SameTextIgnoringCase(icon->EntryName(), name)) return true;
+  return false;
+}
+
+std::string MainWindow::NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const {
+  std::string problem = EntryNameProblem(name);
+  if (!problem.empty()) return problem;
+  for (EntryIcon* other : Icons(isDevice ? devicePanel : configurationPanel)) {
+    if (other != icon && SameTextIgnoringCase(other->EntryName(), name))
+      return std::string("There is already a ") + (isDevice ? "device" : "configuration") + " named \"" +
+             other->EntryName() + "\".";
+  }
+  // A file of that name that no icon shows (left behind by an earlier run)
+  // still belongs to someone: never write into it.
+  const std::string entryFile = name + (isDevice ? EntryIcon::kDeviceSuffix : EntryIcon::kConfigurationSuffix);
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(entryFile, error))) {
+    const bool sameFile = icon && std::filesystem::equivalent(entryFile, icon->EntryFileName(), error);
+    if (!sameFile) return "The file \"" + entryFile + "\" already exists in the working folder.";
+  }
+  return {};
+}
+
+void MainWindow::ShowNameRefused(const std::string& problem) {
+  ExecMessageBox(QMessageBox::Warning, "Invalid Name", TextFromBytes(problem), QMessageBox::Ok, this);
+}
+
+// ---- drag and drop --------------------------------------------------------
+
+void MainWindow::BeginDrag(QWidget* source) {
+  if (dragSource_) return;
+  dragSource_ = source;
+  dragAccepted_ = false;
+  QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+}
+
+QWidget* MainWindow::DropTargetAt(QWidget* source, const QPoint& positionInSource, QPoint& positionInTarget) const {
+  const QPoint inWindow = source->mapTo(this, positionInSource);
+  QWidget* target = childAt(inWindow);
+  if (target) positionInTarget = target->mapFrom(this, inWindow);
+  return target;
+}
+
+void MainWindow::DragMoveTo(QWidget* source, const QPoint& positionInSource) {
+  if (!dragSource_) return;
+  QPoint point;
+  QWidget* target = DropTargetAt(source, positionInSource, point);
+  dragAccepted_ = target && AcceptsDrop(target, dragSource_);
+  QApplication::changeOverrideCursor(dragAccepted_ ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void MainWindow::EndDragAt(QWidget* source, const QPoint& positionInSource) {
+  if (!dragSource_) return;
+  QObject* dragged = dragSource_;
+  dragSource_ = nullptr;
+  dragAccepted_ = false;
+  QApplication::restoreOverrideCursor();
+  QPoint point;
+  QWidget* target = DropTargetAt(source, positionInSource, point);
+  if (target && AcceptsDrop(target, dragged)) Drop(target, dragged, point);
+}
+
+bool MainWindow::AcceptsDrop(QWidget* target, QObject* dragged) const {
+  if (auto* icon = qobject_cast<EntryIcon*>(target)) return icon->AcceptsDrop(dragged);
+  if (target == trashCan) return qobject_cast<EntryIcon*>(dragged) != nullptr;
+  if (target == configurationPanel || target == devicePanel) return moveMode_;
+  return false;
+}
+
+void MainWindow::Drop(QWidget* target, QObject* dragged, const QPoint& point) {
+  if (auto* icon = qobject_cast<EntryIcon*>(target))
+    icon->Drop(dragged);
+  else if (target == trashCan)
+    DeleteDroppedEntry(dragged);
+  else if (target == configurationPanel || target == devicePanel)
+    CreateEntryOnPanel(static_cast<GradientPanel*>(target), dragged, point);
+}
+
+void MainWindow::CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, const QPoint& point) {
+  if (dragged != newEntryIcon) return;
+  const bool isDevice = panel == devicePanel;
+  QInputDialog input(this);
+  input.setWindowTitle(isDevice ? "New Device" : "New Configuration");
+  input.setLabelText(isDevice ? "Device Name" : "Configuration Name");
+  input.setTextValue("");
+  if (input.exec() != QDialog::Accepted) return;
+  std::string name;
+  if (!BytesFromText(input.textValue(), name)) {
+    ShowNameRefused("A name can only hold characters of the Latin-1 set.");
+    return;
+  }
+  const std::string problem = NameProblem(nullptr, isDevice, name);
+  if (!problem.empty()) {
+    ShowNameRefused(problem);
+    return;
+  }
+  auto* icon = new EntryIcon(panel, *this);
+  icon->SetEntryName(name);
+  icon->SetIsDevice(isDevice);
+  icon->show();
+  icon->StartNew();
+  icon->move(point);
+  icon->PlaceCaption();
+  icon->UpdateForMode();
+}
+
+void MainWindow::DeleteDroppedEntry(QObject* dragged) {
+  auto* icon = qobject_cast<EntryIcon*>(dragged);
+  if (!icon) return;
+  const std::string question = std::string("Are you sure you want to delete ") +
+                               (icon->IsDevice() ? "Device" : "Configuration") + " " + icon->EntryName();
+  if (Confirm(question)) icon->DeleteEntry();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == toolStrip && event->type() == QEvent::Resize) {
+    KeepNewEntryAtStripBottom();
+  } else if (watched == newEntryIcon) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) BeginDrag(newEntryIcon);
+        return true;
+      case QEvent::MouseMove:
+        if (dragSource_ == newEntryIcon) DragMoveTo(newEntryIcon, mouse->position().toPoint());
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && dragSource_ == newEntryIcon)
+          EndDragAt(newEntryIcon, mouse->position().toPoint());
+        return true;
+      default:
+        break;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::KeepNewEntryAtStripBottom() {
+  // "New Entry" and its label keep their distance from the strip's bottom.
+  const int height = toolStrip->height();
+  newEntryIcon->move(13, height - (kDesignSideHeight - 333));
+  newEntryCaption->move(16, height - (kDesignSideHeight - 381));
+}
+
+// ---- rearranging, help ----------------------------------------------------
+
+void MainWindow::Rearrange(QWidget* panel) {
+  std::vector<EntryIcon*> icons;
+  for (EntryIcon* icon : Icons(panel))
+    if (!icon->isHidden()) icons.push_back(icon);
+  // Icons not yet placed wait far outside the panel, so they block no spot.
+  for (EntryIcon* icon : icons) icon->move(10000, 10000);
+  for (EntryIcon* icon : icons) icon->FindFreePlace();
+}
+
+void MainWindow::RearrangeConfigurations() { Rearrange(configurationPanel); }
+void MainWindow::RearrangeDevices() { Rearrange(devicePanel); }
+
+void MainWindow::RearrangeAll() {
+  Rearrange(configurationPanel);
+  Rearrange(devicePanel);
+}
+
+void MainWindow::ShowHelp() { helpDialog_->exec(); }
+void MainWindow::ShowAbout() { aboutBox_->exec(); }
+
+// ---- what the transfers use -----------------------------------------------
+
+bool MainWindow::Confirm(const std::string& question) {
+  return ExecMessageBox(QMessageBox::Question, "Confirm", TextFromBytes(question), QMessageBox::Yes | QMessageBox::No,
+                        this) == QMessageBox::Yes;
+}
+
+void MainWindow::ShowError(const std::string& text) {
+  ExecMessageBox(QMessageBox::Critical, "Error", TextFromBytes(text), QMessageBox::Ok, this);
+}
+
+void MainWindow::SetStatusText(const std::string& text) {
+  statusLabel_->setText(TextFromBytes(text));
+  statusLabel_->repaint();
+}
+
+QString MainWindow::StatusText() const { return statusLabel_->text(); }
+
+void MainWindow::BeginBusyCursor() {
+  ++busyCursors_;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::EndBusyCursor() {
+  if (busyCursors_ == 0) return;
+  --busyCursors_;
+  QApplication::restoreOverrideCursor();
+}
