@@ -83,7 +83,7 @@ VarnelSettings Configuration(int count)
 {
     VarnelSettings record;
     record.fromDevice = true;
-    record.deviceKind = 2;
+    record.deviceKind = DeviceKind::Qb4;
     for (int i = 0; i < count; ++i) {
         auto property = std::make_unique<Setting>();
         property->name = "Setting_" + std::to_string(i);

@@ -12,7 +12,7 @@ namespace {
 
 // More lines than a file written before the kinds existed ever had.
 constexpr std::size_t kLinesOfAFileWithoutKind = 10;
-constexpr std::uint8_t kKindOfAFileWithoutKind = 1; // KIV-800
+constexpr DeviceKind kKindOfAFileWithoutKind = DeviceKind::Kiv800;
 
 // Case-insensitive index from a name to the first entry of a list that has it.
 class FirstMatchIndex {
@@ -93,19 +93,24 @@ std::unique_ptr<OptionList> OptionsFromFile(std::string_view items)
     return options;
 }
 
+// The number of a kind line as the kind's byte: a larger number keeps its low 8 bits.
+DeviceKind KindOfNumber(std::int32_t number)
+{
+    return static_cast<DeviceKind>(static_cast<std::uint8_t>(number));
+}
+
 } // namespace
 
-std::uint8_t ConfigurationKind(const std::vector<std::string_view>& lines, std::uint8_t kindBefore)
+DeviceKind ConfigurationKind(const std::vector<std::string_view>& lines, DeviceKind kindBefore)
 {
     const std::string kindLine = std::string(kDeviceKindKey) + "=";
     const std::string_view first = lines.empty() ? std::string_view() : lines.front();
     const bool hasKindLine = first.substr(0, kindLine.size()) == kindLine;
     const std::string_view kindText = hasKindLine ? first.substr(kindLine.size()) : std::string_view();
-    // The kind is a byte: a larger number keeps its low 8 bits.
     if (lines.size() > kLinesOfAFileWithoutKind)
-        return hasKindLine ? static_cast<std::uint8_t>(ReadInt32(kindText)) : kKindOfAFileWithoutKind;
-    if (const std::optional<std::int32_t> kind = hasKindLine ? ParseInt32(kindText) : std::nullopt)
-        return static_cast<std::uint8_t>(*kind);
+        return hasKindLine ? KindOfNumber(ReadInt32(kindText)) : kKindOfAFileWithoutKind;
+    if (const std::optional<std::int32_t> number = hasKindLine ? ParseInt32(kindText) : std::nullopt)
+        return KindOfNumber(*number);
     return kindBefore;
 }
 
@@ -124,7 +129,7 @@ std::unique_ptr<Setting> SettingFromLine(std::string_view line)
     return setting;
 }
 
-std::string ConfigurationText(std::uint8_t deviceKind, const SettingsList& settings)
+std::string ConfigurationText(DeviceKind deviceKind, const SettingsList& settings)
 {
     // One index built here keeps the lookup of each name's first setting
     // linear in the size of the list.
@@ -132,7 +137,8 @@ std::string ConfigurationText(std::uint8_t deviceKind, const SettingsList& setti
     for (int i = 0; i < settings.Count(); ++i)
         firstOfName.Insert(settings.At(i), i);
 
-    std::string text = std::string(kDeviceKindKey) + "=" + std::to_string(deviceKind) + "\r\n";
+    std::string text =
+        std::string(kDeviceKindKey) + "=" + std::to_string(static_cast<unsigned>(deviceKind)) + "\r\n";
     for (int i = 0; i < settings.Count(); ++i) {
         const Setting* setting = settings.SettingAt(firstOfName.Find(settings.At(i)));
         if (setting) {

@@ -5,12 +5,12 @@
 // byte escaped as well); lines end in CR LF.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "DeviceKind.h"
 #include "Setting.h"
 #include "SettingsList.h"
 
@@ -23,7 +23,7 @@ inline constexpr std::string_view kDeviceKindKey = "Device";
 // predates the kinds and is a KIV-800, and a shorter one gives kindBefore. A
 // short file whose "Device=" line holds no integer gives kindBefore too; a
 // long one raises "'<text>' is not a valid integer value".
-std::uint8_t ConfigurationKind(const std::vector<std::string_view>& lines, std::uint8_t kindBefore);
+DeviceKind ConfigurationKind(const std::vector<std::string_view>& lines, DeviceKind kindBefore);
 
 // The setting of one line of the file; raises "Missing "="" for a line
 // without one and "Invalid hex digit" for a bad escape.
@@ -32,4 +32,4 @@ std::unique_ptr<Setting> SettingFromLine(std::string_view line);
 // The whole file for these settings. Every line is written from the first
 // setting of its name, and each option's value is the one the first option
 // of that text has.
-std::string ConfigurationText(std::uint8_t deviceKind, const SettingsList& settings);
+std::string ConfigurationText(DeviceKind deviceKind, const SettingsList& settings);

@@ -13,9 +13,6 @@ namespace {
 const char* const kUnknownKindPlace = "Varnel";
 constexpr int kUnknownKindLine = 242;
 
-constexpr std::uint8_t kBareBodyKind = 1;      // KIV-800
-constexpr std::uint8_t kBodyWithAttributesKind = 2; // QB4
-
 std::string_view TagInside(std::string_view tag)
 {
     return tag.size() < 2 ? std::string_view() : tag.substr(1, tag.size() - 2);
@@ -107,15 +104,15 @@ bool DeclaresPasswordType(std::string_view tag)
 
 } // namespace
 
-std::uint8_t PageReader::ReadDeviceKind()
+DeviceKind PageReader::ReadDeviceKind()
 {
     position_ = 0;
     while (!AtPageEnd()) {
         const std::string_view tag = NextTag();
         if (SameTextIgnoringCase(tag, "<BODY>"))
-            return kBareBodyKind;
+            return DeviceKind::Kiv800;
         if (tag.size() >= 6 && SameTextIgnoringCase(tag.substr(0, 6), "<BODY "))
-            return kBodyWithAttributesKind;
+            return DeviceKind::Qb4;
     }
     RaiseAssertion("Unknown device type", kUnknownKindPlace, kUnknownKindLine);
 }

@@ -3,11 +3,11 @@
 // and reset buttons) and per SELECT, in page order.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "DeviceKind.h"
 #include "SettingsList.h"
 #include "StringList.h"
 
@@ -16,10 +16,10 @@ public:
     // The page must outlive the reader.
     explicit PageReader(std::string_view page) : page_(page) {}
 
-    // From the start of the page: 1 (KIV-800) for a bare "<BODY>" tag, 2 (QB4)
+    // From the start of the page: a KIV-800 for a bare "<BODY>" tag, a QB4
     // for one with attributes, whichever comes first; raises "Unknown device
     // type (Varnel, line 242)" when there is neither.
-    std::uint8_t ReadDeviceKind();
+    DeviceKind ReadDeviceKind();
     // From where the reader stands to the end of the page. A page without
     // "</FORM>" after its last setting and without "</HTML>" was cut short
     // and fails; so do a SELECT whose OPTION is not closed and a SIZE that is

@@ -38,7 +38,7 @@ void VarnelSettings::SaveConfiguration(const std::string& path) const
 void VarnelSettings::ReadPage(std::string_view page)
 {
     PageReader reader(page);
-    const std::uint8_t kind = reader.ReadDeviceKind();
+    const DeviceKind kind = reader.ReadDeviceKind();
     SettingsList settings = reader.ReadSettings();
     settingsList = std::move(settings);
     deviceKind = kind;

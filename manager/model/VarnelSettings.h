@@ -2,17 +2,17 @@
 // kept in a configuration file, and the body that writes them back.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "DeviceKind.h"
 #include "Setting.h"
 #include "SettingsList.h"
 
 class VarnelSettings {
 public:
-    bool fromDevice = false;     // read from a device since the last load
-    std::uint8_t deviceKind = 0; // 0 none yet, 1 KIV-800, 2 QB4
+    bool fromDevice = false; // read from a device since the last load
+    DeviceKind deviceKind = DeviceKind::Unknown;
     SettingsList settingsList;
 
     // The first setting whose name equals name, ignoring case; nullptr when none.

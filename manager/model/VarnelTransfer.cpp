@@ -5,6 +5,7 @@
 
 #include "DeviceAddress.h"
 #include "DeviceHttp.h"
+#include "DeviceKind.h"
 #include "VarnelError.h"
 #include "VarnelSettings.h"
 
@@ -37,11 +38,16 @@ class BusyCursor {
   TransferWindow& window_;
 };
 
-std::optional<std::string> UploadPath(std::uint8_t deviceKind) {
+// Where the device reads its settings page.
+const char* const kSettingsPagePath = "/admin/advanced";
+
+// Where a device of that kind takes its settings; none for a kind the
+// manager does not know.
+std::optional<std::string> UploadPath(DeviceKind deviceKind) {
   switch (deviceKind) {
-    case 1:
+    case DeviceKind::Kiv800:
       return "/admin/avarnel.kiv";
-    case 2:
+    case DeviceKind::Qb4:
       return "/admin/halvorn.pbp";
     default:
       return std::nullopt;
@@ -94,7 +100,7 @@ Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, 
   std::string page;
   try {
     const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
-    page = client->Get(DeviceUrl(device, "/admin/advanced"));
+    page = client->Get(DeviceUrl(device, kSettingsPagePath));
   } catch (const DeviceClosedEarly&) {
     return Outcome::Failed("the device closed the connection without sending its page; try again");
   } catch (const DeviceHttpError& error) {

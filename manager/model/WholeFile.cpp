@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "AsciiCase.h"
+#include "EntryFiles.h"
 #include "FileDescriptor.h"
 #include "VarnelError.h"
 
@@ -147,8 +148,8 @@ long TemporaryFileWriter(std::string_view fileName)
     if (mark == std::string_view::npos)
         return 0;
     const std::string_view file = fileName.substr(0, mark);
-    if (!EndsWithIgnoringCase(file, ".Configuration") && !EndsWithIgnoringCase(file, ".Device") &&
-        !EndsWithIgnoringCase(file, ".Ini"))
+    if (!EndsWithIgnoringCase(file, kConfigurationSuffix) && !EndsWithIgnoringCase(file, kDeviceSuffix) &&
+        !EndsWithIgnoringCase(file, kPositionSuffix))
         return 0;
     const std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
     const auto dash = rest.find('-');

@@ -9,15 +9,11 @@
 
 #include "ConfigurationDetailsDialog.h"
 #include "DeviceDetailsDialog.h"
+#include "EntryFiles.h"
 #include "Latin1Text.h"
 #include "ProfileFile.h"
 #include "VarnelApplication.h"
 #include "VarnelSettings.h"
-
-namespace {
-const std::string kLocation = "Location";
-const std::string kDevice = "Device";
-}  // namespace
 
 EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host)
     : MovableIcon(ownerPanel, host), entryHost_(host), settings_(std::make_unique<VarnelSettings>()) {}
@@ -43,9 +39,11 @@ void EntryIcon::PlaceCaption() {
 
 std::string EntryIcon::EntryFileName() const {
   const std::string& suffix =
-      !fileSuffix_.empty() ? fileSuffix_ : (isDevice_ ? kDeviceSuffix : kConfigurationSuffix);
+      !fileSuffix_.empty() ? fileSuffix_ : std::string(isDevice_ ? kDeviceSuffix : kConfigurationSuffix);
   return EntryName() + suffix;
 }
+
+std::string EntryIcon::PositionFileName() const { return PositionFileFor(EntryFileName()); }
 
 ProfileFile& EntryIcon::PositionFile() {
   if (!positionFile_) positionFile_ = std::make_unique<ProfileFile>(PositionFileName());
@@ -72,12 +70,12 @@ void EntryIcon::StartNew() {
 
 void EntryIcon::LoadEntry() {
   ProfileFile& position = PositionFile();
-  const int left = position.ReadInteger(kLocation, "X", 0);
-  const int top = position.ReadInteger(kLocation, "Y", 0);
+  const int left = position.ReadInteger(kLocationSection, kLeftKey, 0);
+  const int top = position.ReadInteger(kLocationSection, kTopKey, 0);
   move(left, top);
   PlaceCaption();
   if (isDevice_)
-    address_ = DeviceFile().ReadString(kDevice, "IP", "");
+    address_ = DeviceFile().ReadString(kDeviceSection, kAddressKey, "");
   else
     settings_->LoadConfiguration(EntryFileName());
   changed_ = false;
@@ -86,11 +84,12 @@ void EntryIcon::LoadEntry() {
 void EntryIcon::SaveEntry() {
   if (loadFailed_) return;
   ProfileFile& position = PositionFile();
-  if (position.ReadInteger(kLocation, "X", 0) != x()) position.WriteInteger(kLocation, "X", x());
-  if (position.ReadInteger(kLocation, "Y", 0) != y()) position.WriteInteger(kLocation, "Y", y());
+  if (position.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
+  if (position.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
   if (isDevice_) {
     ProfileFile& device = DeviceFile();
-    if (device.ReadString(kDevice, "IP", "") != address_) device.WriteString(kDevice, "IP", address_);
+    if (device.ReadString(kDeviceSection, kAddressKey, "") != address_)
+      device.WriteString(kDeviceSection, kAddressKey, address_);
   } else {
     settings_->SaveConfiguration(EntryFileName());
   }
@@ -126,7 +125,7 @@ void EntryIcon::EditDetails() {
     if (dialog.exec() != QDialog::Accepted) return;
     std::string newName;
     if (!BytesFromText(dialog.nameEdit->text(), newName)) {
-      EntryHost().ShowNameRefused("A name can only hold characters of the Latin-1 set.");
+      EntryHost().ShowNameRefused(kNameNotLatin1);
       return;
     }
     if (newName == EntryName()) return;
@@ -167,7 +166,7 @@ void EntryIcon::RenameEntry(const std::string& newName) {
   changed_ = true;
   // A missing file (a device that never had an address) is simply left alone.
   std::rename(oldFile.c_str(), EntryFileName().c_str());
-  std::rename((oldFile + ".Ini").c_str(), PositionFileName().c_str());
+  std::rename(PositionFileFor(oldFile).c_str(), PositionFileName().c_str());
 }
 
 void EntryIcon::DeleteEntry() {

@@ -17,9 +17,6 @@ class VarnelSettings;
 class EntryIcon : public MovableIcon, public TransferEntry {
   Q_OBJECT
  public:
-  static inline const std::string kConfigurationSuffix = ".Configuration";
-  static inline const std::string kDeviceSuffix = ".Device";
-
   EntryIcon(QWidget* ownerPanel, EntryIconHost& host);
   // A changed icon that was not deleted writes its files.
   ~EntryIcon() override;
@@ -48,7 +45,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
 
   void PlaceCaption() override;
   std::string EntryFileName() const;
-  std::string PositionFileName() const { return EntryFileName() + ".Ini"; }
+  std::string PositionFileName() const;
 
   void StartNew();
   void LoadEntry();

@@ -9,3 +9,5 @@
 QString TextFromBytes(const std::string& bytes);
 // False when the text holds a character outside Latin-1.
 bool BytesFromText(const QString& text, std::string& bytes);
+// Why a typed name that BytesFromText refused cannot be taken.
+inline constexpr const char* kNameNotLatin1 = "A name can only hold characters of the Latin-1 set.";

@@ -16,9 +16,11 @@
 #include <system_error>
 
 #include "AboutBox.h"
+#include "AsciiCase.h"
 #include "ConfigurationDetailsDialog.h"
 #include "DeviceDetailsDialog.h"
 #include "DialogSupport.h"
+#include "EntryFiles.h"
 #include "GradientButton.h"
 #include "GradientPanel.h"
 #include "HelpDialog.h"
@@ -27,7 +29,6 @@
 #include "ProfileFile.h"
 #include "VarnelApplication.h"
 #include "VarnelError.h"
-#include "VarnelSupport.h"
 
 namespace {
 
@@ -178,8 +179,8 @@ void MainWindow::LoadModeAndEntries() {
   moveMode_ = true;
   // Both icon panels paint off screen first (Qt widgets are double-buffered),
   // so moving icons does not flicker.
-  settingsFile_ = std::make_unique<ProfileFile>(kSettingsFile);
-  SetMoveMode(settingsFile_->ReadBool("DEFAULT", "MOVE_MODE", true));
+  settingsFile_ = std::make_unique<ProfileFile>(std::string(kSettingsFileName));
+  SetMoveMode(settingsFile_->ReadBool(kDefaultSection, kMoveModeKey, true));
   LoadEntries();
 }
 
@@ -188,7 +189,7 @@ void MainWindow::SetMoveMode(bool mode) {
   moveMode_ = mode;
   modeButton->setText(mode ? "Moving" : "Dragging");
   UpdateIconModes();
-  settingsFile_->WriteString("DEFAULT", "MOVE_MODE", mode ? "1" : "0");
+  settingsFile_->WriteBool(kDefaultSection, kMoveModeKey, mode);
 }
 
 void MainWindow::ToggleMode() { SetMoveMode(!moveMode_); }
@@ -214,8 +215,8 @@ void MainWindow::LoadEntries() {
   }
   const std::vector<std::string> names = WorkingFolderNames();
   std::vector<std::string> failures;
-  LoadPanel(configurationPanel, names, EntryIcon::kConfigurationSuffix, false, failures);
-  LoadPanel(devicePanel, names, EntryIcon::kDeviceSuffix, true, failures);
+  LoadPanel(configurationPanel, names, std::string(kConfigurationSuffix), false, failures);
+  LoadPanel(devicePanel, names, std::string(kDeviceSuffix), true, failures);
   if (failures.empty()) return;
   std::string message;
   for (const std::string& failure : failures) message += failure + "\n";
@@ -274,7 +275,7 @@ std::string MainWindow::NameProblem(const EntryIcon* icon, bool isDevice, const 
   }
   // A file of that name that no icon shows (left behind by an earlier run)
   // still belongs to someone: never write into it.
-  const std::string entryFile = name + (isDevice ? EntryIcon::kDeviceSuffix : EntryIcon::kConfigurationSuffix);
+  const std::string entryFile = name + std::string(isDevice ? kDeviceSuffix : kConfigurationSuffix);
   std::error_code error;
   if (std::filesystem::exists(std::filesystem::symlink_status(entryFile, error))) {
     const bool sameFile = icon && std::filesystem::equivalent(entryFile, icon->EntryFileName(), error);
@@ -348,7 +349,7 @@ void MainWindow::CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, cons
   if (input.exec() != QDialog::Accepted) return;
   std::string name;
   if (!BytesFromText(input.textValue(), name)) {
-    ShowNameRefused("A name can only hold characters of the Latin-1 set.");
+    ShowNameRefused(kNameNotLatin1);
     return;
   }
   const std::string problem = NameProblem(nullptr, isDevice, name);

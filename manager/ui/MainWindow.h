@@ -25,8 +25,6 @@ class QSplitter;
 class MainWindow : public QMainWindow, public EntryIconHost, public TransferWindow {
   Q_OBJECT
  public:
-  static inline const std::string kSettingsFile = "VarnelConfig.Ini";
-
   // Loads the mode and the entries of the working directory. An entry that
   // fails to load is shown but never written; the error box names its file,
   // and every other entry loads.

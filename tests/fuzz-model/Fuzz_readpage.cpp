@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         record.ReadPage(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const VarnelError&) {
-        if (record.fromDevice || record.deviceKind != 0 || record.settingsList.Count() != 0)
+        if (record.fromDevice || record.deviceKind != DeviceKind::Unknown || record.settingsList.Count() != 0)
             std::abort();
         return 0;
     }
-    if (!record.fromDevice || (record.deviceKind != 1 && record.deviceKind != 2))
+    if (!record.fromDevice || (record.deviceKind != DeviceKind::Kiv800 && record.deviceKind != DeviceKind::Qb4))
         std::abort();
     for (int i = 0; i < record.settingsList.Count(); ++i)
         if (record.settingsList.SettingAt(i)->name != record.settingsList.At(i))

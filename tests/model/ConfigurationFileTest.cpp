@@ -34,7 +34,7 @@ protected:
 struct LoadCase {
     const char* what;
     std::string bytes;
-    int kind;
+    DeviceKind kind;
     std::string settings;
 };
 
@@ -45,22 +45,22 @@ TEST_F(ConfigurationFile, LoadsSettingsKindAndOptions)
         tenLines += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
 
     const LoadCase cases[] = {
-        {"ten lines take the kind", tenLines, 2, "Device=2\n" + SettingsDescribed(9)},
-        {"eleven lines take the kind", ElevenLinesAfter("Device=2"), 2, "Device=2\n" + SettingsDescribed(10)},
-        {"one setting after the kind line", "Device=1\r\nA=x\r\n", 1, "Device=1\nA=x\n"},
-        {"short file keeps the low 8 bits too", "Device=258\r\n", 2, "Device=258\n"},
-        {"short file whose kind is no integer loads as before", "Device=two\r\nA=1\r\n", 0, "Device=two\nA=1\n"},
-        {"short file with device= in lower case", "device=2\r\nA=1\r\n", 0, "device=2\nA=1\n"},
-        {"device= in lower case is a setting", ElevenLinesAfter("device=2"), 1, "device=2\n" + SettingsDescribed(10)},
-        {"kind keeps its low 8 bits", ElevenLinesAfter("Device=258"), 2, "Device=258\n" + SettingsDescribed(10)},
-        {"old file without Device line", ElevenLinesAfter("old=x"), 1, "old=x\n" + SettingsDescribed(10)},
-        {"empty value, empty and odd option lists", "A=\r\nB=|\r\nC=v||x=1\r\nD=v|a=1|\r\nE=w|abc\r\n", 0,
+        {"ten lines take the kind", tenLines, DeviceKind::Qb4, "Device=2\n" + SettingsDescribed(9)},
+        {"eleven lines take the kind", ElevenLinesAfter("Device=2"), DeviceKind::Qb4, "Device=2\n" + SettingsDescribed(10)},
+        {"one setting after the kind line", "Device=1\r\nA=x\r\n", DeviceKind::Kiv800, "Device=1\nA=x\n"},
+        {"short file keeps the low 8 bits too", "Device=258\r\n", DeviceKind::Qb4, "Device=258\n"},
+        {"short file whose kind is no integer loads as before", "Device=two\r\nA=1\r\n", DeviceKind::Unknown, "Device=two\nA=1\n"},
+        {"short file with device= in lower case", "device=2\r\nA=1\r\n", DeviceKind::Unknown, "device=2\nA=1\n"},
+        {"device= in lower case is a setting", ElevenLinesAfter("device=2"), DeviceKind::Kiv800, "device=2\n" + SettingsDescribed(10)},
+        {"kind keeps its low 8 bits", ElevenLinesAfter("Device=258"), DeviceKind::Qb4, "Device=258\n" + SettingsDescribed(10)},
+        {"old file without Device line", ElevenLinesAfter("old=x"), DeviceKind::Kiv800, "old=x\n" + SettingsDescribed(10)},
+        {"empty value, empty and odd option lists", "A=\r\nB=|\r\nC=v||x=1\r\nD=v|a=1|\r\nE=w|abc\r\n", DeviceKind::Unknown,
          "A=\nB= []\nC=v [=|x=1]\nD=v [a=1]\nE=w [=abc]\n"},
-        {"decodes names, values and options", "a%3Db=x%7Cy+z%0D%0A|T%3D=%25\r\n", 0, "a=b=x|y z\r\n [T==%]\n"},
-        {"LF and CR line ends", "a=1\nb=2\rc=3", 0, "a=1\nb=2\nc=3\n"},
-        {"reading stops at a zero byte", "a=1\r\nb=\0\r\nc=3\r\n"s, 0, "a=1\nb=\n"},
-        {"high bytes pass through", "\xE9=\xFF\r\n", 0, "\xE9=\xFF\n"},
-        {"empty file", "", 0, ""},
+        {"decodes names, values and options", "a%3Db=x%7Cy+z%0D%0A|T%3D=%25\r\n", DeviceKind::Unknown, "a=b=x|y z\r\n [T==%]\n"},
+        {"LF and CR line ends", "a=1\nb=2\rc=3", DeviceKind::Unknown, "a=1\nb=2\nc=3\n"},
+        {"reading stops at a zero byte", "a=1\r\nb=\0\r\nc=3\r\n"s, DeviceKind::Unknown, "a=1\nb=\n"},
+        {"high bytes pass through", "\xE9=\xFF\r\n", DeviceKind::Unknown, "\xE9=\xFF\n"},
+        {"empty file", "", DeviceKind::Unknown, ""},
     };
     for (const auto& c : cases) {
         WriteBytes(file, c.bytes);
@@ -89,20 +89,20 @@ struct LoadFailure {
     const char* what;
     std::string bytes; // empty: no file at all
     std::string message;
-    int kindAfter;
+    DeviceKind kindAfter;
     std::string settingsAfter;
 };
 
 TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
 {
     const LoadFailure cases[] = {
-        {"missing file", "", "Cannot open file \"" + file + "\". No such file or directory", 2, ""},
-        {"kind not an integer", ElevenLinesAfter("Device=two"), "'two' is not a valid integer value", 2, ""},
-        {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", 1, "Device=1\na=1\n"},
-        {"empty line", ElevenLinesAfter("Device=1") + "\r\nz=1\r\n", "Missing \"=\"", 1,
+        {"missing file", "", "Cannot open file \"" + file + "\". No such file or directory", DeviceKind::Qb4, ""},
+        {"kind not an integer", ElevenLinesAfter("Device=two"), "'two' is not a valid integer value", DeviceKind::Qb4, ""},
+        {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", DeviceKind::Kiv800, "Device=1\na=1\n"},
+        {"empty line", ElevenLinesAfter("Device=1") + "\r\nz=1\r\n", "Missing \"=\"", DeviceKind::Kiv800,
          "Device=1\n" + SettingsDescribed(10)},
-        {"escape cut short", "a=1\r\nb=%4\r\n", "Invalid hex digit", 2, "a=1\n"},
-        {"bad escape in an option", "a=1\r\nb=x|y=%G1\r\n", "Invalid hex digit", 2, "a=1\n"},
+        {"escape cut short", "a=1\r\nb=%4\r\n", "Invalid hex digit", DeviceKind::Qb4, "a=1\n"},
+        {"bad escape in an option", "a=1\r\nb=x|y=%G1\r\n", "Invalid hex digit", DeviceKind::Qb4, "a=1\n"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(file);
@@ -110,7 +110,7 @@ TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
             WriteBytes(file, c.bytes);
         VarnelSettings record;
         AddSetting(record, "before", "x");
-        record.deviceKind = 2;
+        record.deviceKind = DeviceKind::Qb4;
         record.fromDevice = true;
         try {
             record.LoadConfiguration(file);
@@ -136,7 +136,7 @@ TEST_F(ConfigurationFile, SavesTheDocumentedLines)
 {
     VarnelSettings record;
     record.fromDevice = true;
-    record.deviceKind = 2;
+    record.deviceKind = DeviceKind::Qb4;
     AddSetting(record, "A", "x y");
     AddDropDown(record, "B", "On", {"On=1", "Off=0"});
     AddSetting(record, "X", "1");
@@ -180,7 +180,7 @@ TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
 {
     VarnelSettings saved;
     saved.fromDevice = true;
-    saved.deviceKind = 1;
+    saved.deviceKind = DeviceKind::Kiv800;
     std::string allBytes;
     for (int b = 0; b < 256; ++b)
         allBytes += static_cast<char>(b);
@@ -191,7 +191,7 @@ TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
 
     VarnelSettings loaded;
     loaded.LoadConfiguration(file);
-    EXPECT_EQ(loaded.deviceKind, 1);
+    EXPECT_EQ(loaded.deviceKind, DeviceKind::Kiv800);
     EXPECT_EQ(Describe(loaded.settingsList), "Device=1\n" + Describe(saved.settingsList));
 }
 
@@ -200,18 +200,22 @@ TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
 TEST_F(ConfigurationFile, EveryFileThisProgramWritesReloadsWithItsKind)
 {
     for (int settings : {0, 1, 9, 10}) {
-        for (std::uint8_t kind : {1, 2}) {
+        const struct {
+            DeviceKind kind;
+            std::string line;
+        } kinds[] = {{DeviceKind::Kiv800, "Device=1"}, {DeviceKind::Qb4, "Device=2"}};
+        for (const auto& k : kinds) {
             VarnelSettings saved;
             saved.fromDevice = true;
-            saved.deviceKind = kind;
+            saved.deviceKind = k.kind;
             for (int i = 1; i <= settings; ++i)
                 AddSetting(saved, "k" + std::to_string(i), std::to_string(i));
             saved.SaveConfiguration(file);
 
             VarnelSettings loaded;
             loaded.LoadConfiguration(file);
-            EXPECT_EQ(loaded.deviceKind, kind) << settings << " settings";
-            EXPECT_EQ(Describe(loaded.settingsList), "Device=" + std::to_string(kind) + "\n" + SettingsDescribed(settings))
+            EXPECT_EQ(loaded.deviceKind, k.kind) << settings << " settings";
+            EXPECT_EQ(Describe(loaded.settingsList), k.line + "\n" + SettingsDescribed(settings))
                 << settings << " settings";
         }
     }
@@ -224,7 +228,7 @@ TEST_F(ConfigurationFile, OptionValuesDoNotDependOnTheNumberOfOptions)
     for (int padding : {0, 20}) {
         VarnelSettings record;
         record.fromDevice = true;
-        record.deviceKind = 1;
+        record.deviceKind = DeviceKind::Kiv800;
         Setting& property = AddDropDown(record, "D", "", {"bare", "=v"});
         for (int i = 0; i < padding; ++i)
             property.options->Add("o" + std::to_string(i) + "=" + std::to_string(i));

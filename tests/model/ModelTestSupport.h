@@ -4,8 +4,15 @@
 #include "VarnelSettings.h"
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Failures show a device kind as its number.
+inline void PrintTo(DeviceKind kind, std::ostream* os)
+{
+    *os << "DeviceKind " << static_cast<int>(kind);
+}
 
 // One line per setting: "name=value", followed by " [opt|opt...]" for a drop-down.
 std::string Describe(const SettingsList& settings);

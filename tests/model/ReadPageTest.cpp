@@ -12,7 +12,7 @@ using namespace std::string_literals;
 struct PageCase {
     const char* what;
     std::string page;
-    int kind;
+    DeviceKind kind;
     std::string settings; // as Describe() writes them
 };
 
@@ -46,44 +46,44 @@ const std::string Select =
     R"(<SELECT NAME="s"><OPTION VALUE="0">No</OPTION><OPTION VALUE="1" SELECTED>Yes</OPTION></SELECT>)";
 
 INSTANTIATE_TEST_SUITE_P(Pages, ReadPageReads, testing::Values(
-    PageCase{"bare body", "<html><body></body></html>", 1, ""},
-    PageCase{"body with attributes", "<Body bgcolor=white><INPUT NAME=a VALUE=1></form>", 2, "a=1\n"},
+    PageCase{"bare body", "<html><body></body></html>", DeviceKind::Kiv800, ""},
+    PageCase{"body with attributes", "<Body bgcolor=white><INPUT NAME=a VALUE=1></form>", DeviceKind::Qb4, "a=1\n"},
     PageCase{"fields before the body make nothing",
-             "<INPUT NAME=x VALUE=1><SELECT NAME=y><OPTION>z</OPTION></SELECT><BODY><INPUT NAME=a></FORM>", 1, "a=\n"},
+             "<INPUT NAME=x VALUE=1><SELECT NAME=y><OPTION>z</OPTION></SELECT><BODY><INPUT NAME=a></FORM>", DeviceKind::Kiv800, "a=\n"},
     PageCase{"submit and reset make nothing",
-             R"(<body><INPUT TYPE="SUBMIT" NAME="x"><input type=reset><INPUT TYPE=hidden NAME=a VALUE=1></form>)", 1,
+             R"(<body><INPUT TYPE="SUBMIT" NAME="x"><input type=reset><INPUT TYPE=hidden NAME=a VALUE=1></form>)", DeviceKind::Kiv800,
              "a=1\n"},
-    PageCase{"quoted > stays in the value", R"(<body><INPUT NAME="a" VALUE="x>y"></form>)", 1, "a=x>y\n"},
+    PageCase{"quoted > stays in the value", R"(<body><INPUT NAME="a" VALUE="x>y"></form>)", DeviceKind::Kiv800, "a=x>y\n"},
     PageCase{"quoted space stays, bare token after a space is dropped",
-             R"(<body><INPUT NAME="a" VALUE="b c"><INPUT NAME=b VALUE=b c></form>)", 1, "a=b c\nb=b\n"},
+             R"(<body><INPUT NAME="a" VALUE="b c"><INPUT NAME=b VALUE=b c></form>)", DeviceKind::Kiv800, "a=b c\nb=b\n"},
     PageCase{"no name, repeated names",
-             R"(<body><INPUT VALUE="v"><input name=d value=1><input name=D value=2></form>)", 1, "=v\nd=1\nD=2\n"},
-    PageCase{"attribute names ignore case, many spaces", "<body><input   nAmE=a    vAlUe=\"q\"   ></form>", 1,
+             R"(<body><INPUT VALUE="v"><input name=d value=1><input name=D value=2></form>)", DeviceKind::Kiv800, "=v\nd=1\nD=2\n"},
+    PageCase{"attribute names ignore case, many spaces", "<body><input   nAmE=a    vAlUe=\"q\"   ></form>", DeviceKind::Kiv800,
              "a=q\n"},
-    PageCase{"checkbox value regardless of CHECKED", "<body><INPUT TYPE=checkbox NAME=c VALUE=on></form>", 1,
+    PageCase{"checkbox value regardless of CHECKED", "<body><INPUT TYPE=checkbox NAME=c VALUE=on></form>", DeviceKind::Kiv800,
              "c=on\n"},
     PageCase{"password value is never kept",
-             R"(<body><INPUT TYPE="Password" NAME="pw" VALUE="secret"><INPUT TYPE=text NAME=u VALUE=me></form>)", 1,
+             R"(<body><INPUT TYPE="Password" NAME="pw" VALUE="secret"><INPUT TYPE=text NAME=u VALUE=me></form>)", DeviceKind::Kiv800,
              "pw=\nu=me\n"},
-    PageCase{"drop-down", "<body>" + Select + "</form>", 1, "s=Yes [No=0|Yes=1]\n"},
+    PageCase{"drop-down", "<body>" + Select + "</form>", DeviceKind::Kiv800, "s=Yes [No=0|Yes=1]\n"},
     PageCase{"lower-case drop-down",
              R"(<body><select name="s"><option value="0">No</option><option value="1" selected>Yes</option></select>)"
              "</form>",
-             1, "s=Yes [No=0|Yes=1]\n"},
+             DeviceKind::Kiv800, "s=Yes [No=0|Yes=1]\n"},
     PageCase{"option text keeps its line break",
-             "<body><SELECT NAME=s><OPTION VALUE=\"1\">Yes\r\n</OPTION></SELECT></form>", 1, "s= [Yes\r\n=1]\n"},
+             "<body><SELECT NAME=s><OPTION VALUE=\"1\">Yes\r\n</OPTION></SELECT></form>", DeviceKind::Kiv800, "s= [Yes\r\n=1]\n"},
     PageCase{"option without value, last selected wins",
-             "<body><SELECT NAME=s><OPTION SELECTED>A</OPTION><OPTION SELECTED=x>B</OPTION></SELECT></form>", 1,
+             "<body><SELECT NAME=s><OPTION SELECTED>A</OPTION><OPTION SELECTED=x>B</OPTION></SELECT></form>", DeviceKind::Kiv800,
              "s=B [A=|B=]\n"},
     PageCase{"empty drop-down and text between options",
-             "<body><SELECT NAME=e></SELECT><SELECT NAME=f>junk<B>bold</B></SELECT></form>", 1, "e= []\nf= []\n"},
-    PageCase{"only the first body tag decides", "<body x><body></html>", 2, ""},
-    PageCase{"comment runs to the next >", "<body><!-- <INPUT NAME=hidden> --><INPUT NAME=a></form>", 1, "a=\n"},
-    PageCase{"zero byte and high bytes are ordinary", "<body>\0<INPUT NAME=\xE9 VALUE=\"\xFF\0\"></form>"s, 1,
+             "<body><SELECT NAME=e></SELECT><SELECT NAME=f>junk<B>bold</B></SELECT></form>", DeviceKind::Kiv800, "e= []\nf= []\n"},
+    PageCase{"only the first body tag decides", "<body x><body></html>", DeviceKind::Qb4, ""},
+    PageCase{"comment runs to the next >", "<body><!-- <INPUT NAME=hidden> --><INPUT NAME=a></form>", DeviceKind::Kiv800, "a=\n"},
+    PageCase{"zero byte and high bytes are ordinary", "<body>\0<INPUT NAME=\xE9 VALUE=\"\xFF\0\"></form>"s, DeviceKind::Kiv800,
              "\xE9=\xFF\0\n"s},
-    PageCase{"the document's end stands for the form's", "<body><form><INPUT NAME=a VALUE=1></body></html>", 1,
+    PageCase{"the document's end stands for the form's", "<body><form><INPUT NAME=a VALUE=1></body></html>", DeviceKind::Kiv800,
              "a=1\n"},
-    PageCase{"whatever follows the form's end", "<body><INPUT NAME=a VALUE=1></FORM></body", 1, "a=1\n"}),
+    PageCase{"whatever follows the form's end", "<body><INPUT NAME=a VALUE=1></FORM></body", DeviceKind::Kiv800, "a=1\n"}),
     DescribeCase);
 
 TEST(ReadPage, KeepsTheSizeAttribute)
@@ -127,7 +127,7 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
     for (const auto& c : cases) {
         VarnelSettings record;
         AddSetting(record, "kept", "1");
-        record.deviceKind = 2;
+        record.deviceKind = DeviceKind::Qb4;
         try {
             record.ReadPage(c.page);
             ADD_FAILURE() << "no error for " << c.page;
@@ -135,7 +135,7 @@ TEST(ReadPage, FailuresLeaveTheRecordAsItWas)
             EXPECT_EQ(std::string(e.what()), c.message) << c.page;
         }
         EXPECT_EQ(Describe(record.settingsList), "kept=1\n") << c.page;
-        EXPECT_EQ(record.deviceKind, 2) << c.page;
+        EXPECT_EQ(record.deviceKind, DeviceKind::Qb4) << c.page;
         EXPECT_FALSE(record.fromDevice) << c.page;
     }
 }
@@ -146,7 +146,7 @@ TEST(ReadPage, FailureAfterAnEarlierReadKeepsThatRead)
     record.ReadPage("<body x><INPUT NAME=a VALUE=1></form>");
     EXPECT_THROW(record.ReadPage("<body><INPUT NAME=b SIZE=x></form>"), VarnelError);
     EXPECT_EQ(Describe(record.settingsList), "a=1\n");
-    EXPECT_EQ(record.deviceKind, 2);
+    EXPECT_EQ(record.deviceKind, DeviceKind::Qb4);
     EXPECT_TRUE(record.fromDevice);
 }
 

@@ -74,7 +74,7 @@ TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemo
         std::signal(SIGXFSZ, SIG_DFL);
         VarnelSettings record;
         record.fromDevice = true;
-        record.deviceKind = 1;
+        record.deviceKind = DeviceKind::Kiv800;
         for (int i = 0; i < 50; ++i)
             AddSetting(record, "Setting" + std::to_string(i), "value");
         record.SaveConfiguration(file);

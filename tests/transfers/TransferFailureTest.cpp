@@ -28,14 +28,14 @@ const std::string kUnreachable = "127.0.4.254:9";
 // A configuration that already holds settings from an earlier copy.
 void FillEarlierCopy(VarnelSettings& record) {
   AddSetting(record, "Old", "1");
-  record.deviceKind = 1;
+  record.deviceKind = DeviceKind::Kiv800;
 }
 
 void ExpectEarlierCopyKept(const FakeEntry& configuration, VarnelSettings& record) {
   EXPECT_FALSE(configuration.Changed());
   EXPECT_EQ(configuration.saves, 0);
   EXPECT_FALSE(record.fromDevice);
-  EXPECT_EQ(record.deviceKind, 1);
+  EXPECT_EQ(record.deviceKind, DeviceKind::Kiv800);
   ASSERT_EQ(record.settingsList.Count(), 1);
   EXPECT_EQ(record.settingsList.At(0), "Old");
 }
@@ -292,7 +292,7 @@ TEST(TransferCopy, CopyThatCannotBeWrittenIsNotToldAsDone) {
 TEST(TransferWrite, EmptyConfigurationSendsNothingAndTheListErrorReachesTheCaller) {
   SimRunner sim({"--listen", "127.0.4.15:0"});
   FakeEntry configuration("Office", "", false);
-  configuration.Record().deviceKind = 1;
+  configuration.Record().deviceKind = DeviceKind::Kiv800;
   FakeEntry device("Lobby", sim.HostPort(), true);
   RecordingWindow window;
 

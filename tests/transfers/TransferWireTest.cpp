@@ -74,14 +74,14 @@ TEST(TransferWire, CopyFromDeviceSendsThePlainGetAndFillsTheConfiguration) {
   EXPECT_EQ(configuration.saves, 1) << "the copy is written before the user is told it is done";
   EXPECT_FALSE(configuration.Changed());
   EXPECT_TRUE(record.fromDevice);
-  EXPECT_EQ(record.deviceKind, 1);
+  EXPECT_EQ(record.deviceKind, DeviceKind::Kiv800);
   ASSERT_EQ(record.settingsList.Count(), 3);
   EXPECT_EQ(record.FindSetting("SIP_Proxy")->value, "sip.example.net");
   EXPECT_EQ(record.FindSetting("Codec")->value, "G729");
 }
 
 struct UploadCase {
-  std::uint8_t deviceKind;
+  DeviceKind deviceKind;
   const char* simKind;
   const char* path;
 };
@@ -128,8 +128,8 @@ TEST_P(TransferUpload, WriteToDevicePostsTheExactBodyToTheKindsPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransferUpload,
-                         testing::Values(UploadCase{1, "kiv800", "/admin/avarnel.kiv"},
-                                         UploadCase{2, "qb4", "/admin/halvorn.pbp"}));
+                         testing::Values(UploadCase{DeviceKind::Kiv800, "kiv800", "/admin/avarnel.kiv"},
+                                         UploadCase{DeviceKind::Qb4, "qb4", "/admin/halvorn.pbp"}));
 
 // The device's page may show a password; the copy keeps the field without its
 // value and the write sends the field empty.
