@@ -119,44 +119,41 @@ void EntryIcon::Drop(QObject* dragged) {
 }
 
 void EntryIcon::EditDetails() {
-  if (!isDevice_) {
-    ConfigurationDetailsDialog& dialog = EntryHost().ConfigurationDetails();
-    dialog.nameEdit->setText(TextFromBytes(EntryName()));
-    if (dialog.exec() != QDialog::Accepted) return;
-    std::string newName;
-    if (!BytesFromText(dialog.nameEdit->text(), newName)) {
-      EntryHost().ShowNameRefused(kNameNotLatin1);
-      return;
-    }
-    if (newName == EntryName()) return;
-    const std::string problem = EntryHost().NameProblem(this, false, newName);
-    if (!problem.empty()) {
-      EntryHost().ShowNameRefused(problem);
-      return;
-    }
-    RenameEntry(newName);
+  if (isDevice_)
+    EditDeviceDetails();
+  else
+    EditConfigurationDetails();
+}
+
+void EntryIcon::EditConfigurationDetails() {
+  ConfigurationDetailsDialog& dialog = EntryHost().ConfigurationDetails();
+  dialog.nameEdit->setText(TextFromBytes(EntryName()));
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::string newName;
+  if (!BytesFromText(dialog.nameEdit->text(), newName)) {
+    EntryHost().ShowNameRefused(kNameNotLatin1);
     return;
   }
+  if (newName != EntryName() && EntryHost().TakesName(this, false, newName)) RenameEntry(newName);
+}
+
+// OK marks the device changed even when nothing was, so that it is written
+// at the end.
+void EntryIcon::EditDeviceDetails() {
   DeviceDetailsDialog& dialog = EntryHost().DeviceDetails();
   dialog.nameEdit->setText(TextFromBytes(EntryName()));
   dialog.addressEdit->setText(TextFromBytes(address_));
   if (dialog.exec() != QDialog::Accepted) return;
   std::string newName;
   std::string newAddress;
-  if (!BytesFromText(dialog.nameEdit->text(), newName) ||
-      !BytesFromText(dialog.addressEdit->text(), newAddress)) {
+  if (!BytesFromText(dialog.nameEdit->text(), newName) || !BytesFromText(dialog.addressEdit->text(), newAddress)) {
     EntryHost().ShowNameRefused("Names and addresses can only hold characters of the Latin-1 set.");
     return;
   }
-  if (newName != EntryName()) {
-    const std::string problem = EntryHost().NameProblem(this, true, newName);
-    if (!problem.empty()) {
-      EntryHost().ShowNameRefused(problem);
-      return;
-    }
-  }
+  const bool renamed = newName != EntryName();
+  if (renamed && !EntryHost().TakesName(this, true, newName)) return;
   SetAddress(newAddress);
-  if (newName != EntryName()) RenameEntry(newName);
+  if (renamed) RenameEntry(newName);
 }
 
 void EntryIcon::RenameEntry(const std::string& newName) {

@@ -55,6 +55,8 @@ class EntryIcon : public MovableIcon, public TransferEntry {
 
   bool AcceptsDrop(QObject* dragged) const;
   void Drop(QObject* dragged);
+  // The "Edit Details" dialog of a configuration (its name) or of a device
+  // (its name and address).
   void EditDetails();
   void RenameEntry(const std::string& newName);
   void DeleteEntry();
@@ -66,6 +68,8 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void EditConfigurationDetails();
+  void EditDeviceDetails();
   ProfileFile& PositionFile();
   ProfileFile& DeviceFile();
   void ReleaseProfileFiles();

@@ -18,8 +18,9 @@ class EntryIconHost : public IconHost {
   virtual DeviceDetailsDialog& DeviceDetails() = 0;
   virtual TransferWindow& TransferView() = 0;
   virtual TransferTimeouts Timeouts() const = 0;
-  // Why icon cannot take the name, or empty text when it can.
-  virtual std::string NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const = 0;
+  // Whether icon (nullptr for a new entry) may take the name; when not, the
+  // user is told why.
+  virtual bool TakesName(const EntryIcon* icon, bool isDevice, const std::string& name) = 0;
   virtual void ShowNameRefused(const std::string& problem) = 0;
   // In-process drag and drop: a drag started by source follows the mouse
   // events that source receives until the button is released.

@@ -37,8 +37,22 @@ constexpr int kDesignSideHeight = 415;  // height of the panels' area at design 
 constexpr int kHeaderHeight = 24;
 constexpr int kConfigurationPanelWidth = 386;
 constexpr int kDevicePanelWidth = 198;
-constexpr int kPanelHeight = 389;
+constexpr int kSplitterHandleWidth = 3;
+constexpr int kSideFrameWidth = 2;
 constexpr int kStatusBarHeight = 19;
+constexpr QPoint kDesignPosition(207, 107);
+
+// Places in the tool strip at design size; the "New Entry" picture and its
+// caption keep their distance from the strip's bottom when the window grows.
+constexpr QRect kModeButtonPlace(16, 32, 65, 25);
+constexpr QRect kTrashCanPlace(28, 80, 35, 40);
+constexpr QRect kNewEntryPlace(13, 333, MovableIcon::kIconWidth, MovableIcon::kIconHeight);
+constexpr QRect kNewEntryCaptionPlace(16, 381, 65, 13);
+
+// Icons taken off for rearranging wait there, where they block no spot.
+constexpr QPoint kOutOfTheWay(10000, 10000);
+
+const char* ModeCaption(bool moveMode) { return moveMode ? "Moving" : "Dragging"; }
 
 std::vector<std::string> WorkingFolderNames() {
   std::vector<std::string> names;
@@ -49,16 +63,6 @@ std::vector<std::string> WorkingFolderNames() {
   return names;
 }
 
-QFrame* SideFrame(QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setFrameShape(QFrame::Box);
-  frame->setLineWidth(1);
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  return frame;
-}
-
 QLabel* PictureLabel(const QPixmap& picture, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(picture);
@@ -67,14 +71,65 @@ QLabel* PictureLabel(const QPixmap& picture, QWidget* parent) {
   return label;
 }
 
+// One side of the splitter: in a thin frame, a header with the side's
+// caption above its icon panel, both in the side's colour scheme.
+struct PanelSide {
+  QFrame* frame = nullptr;
+  GradientPanel* header = nullptr;
+  GradientPanel* panel = nullptr;
+};
+
+PanelSide MakePanelSide(QWidget* parent, ColorScheme scheme, const QString& caption, const QString& panelName) {
+  PanelSide side;
+  side.frame = new QFrame(parent);
+  side.frame->setFrameShape(QFrame::Box);
+  side.frame->setLineWidth(1);
+  auto* layout = new QVBoxLayout(side.frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  side.header = new GradientPanel(scheme, side.frame);
+  side.header->SetCaption(caption);
+  side.header->setFixedHeight(kHeaderHeight);
+  side.panel = new GradientPanel(scheme, side.frame);
+  side.panel->setObjectName(panelName);
+  side.panel->SetBevel(false);
+  layout->addWidget(side.header);
+  layout->addWidget(side.panel);
+  return side;
+}
+
+// "<kind> "<name>" could not be loaded from <file>: <error>" for each entry,
+// and what the user may do about them.
+std::string LoadFailureMessage(const std::vector<std::string>& failures) {
+  std::string message;
+  for (const std::string& failure : failures) message += failure + "\n";
+  message += failures.size() == 1
+                 ? "\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, then "
+                   "start VarnelManager again."
+                 : "\nThese files are left as they are and their entries take part in no copy. Mend or remove the "
+                   "files, then start VarnelManager again.";
+  return message;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   InitManagerResources();
   setObjectName("MainWindow");
+  setWindowTitle("Varnel Manager Ver 2.0");
   iconPicture_ = TransparentPicture(":/pictures/adapter.xpm");
-  BuildWindow();
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(BuildToolStrip(central));
+  row->addWidget(BuildPanels(central), 1);
+  setCentralWidget(central);
+  BuildStatusBar();
   BuildMenus();
+  PlaceAtDesignSize();
+  // Entries that fail to load, or a mode that cannot be stored, are told in
+  // the error box; the window opens all the same.
   try {
     LoadModeAndEntries();
   } catch (const std::exception& error) {
@@ -90,64 +145,52 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 // every changed icon that was not deleted writes its files then.
 MainWindow::~MainWindow() = default;
 
-void MainWindow::BuildWindow() {
-  setWindowTitle("Varnel Manager Ver 2.0");
-  auto* central = new QWidget(this);
-  auto* row = new QHBoxLayout(central);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+// ---- building the window ----------------------------------------------------
 
-  toolStrip = new GradientPanel(ColorScheme::Sun, central);
+QWidget* MainWindow::BuildToolStrip(QWidget* parent) {
+  toolStrip = new GradientPanel(ColorScheme::Sun, parent);
   toolStrip->setFixedWidth(kStripWidth);
   toolStrip->installEventFilter(this);
-  modeButton = new GradientButton("Moving", ColorScheme::NeoDesert, toolStrip);
+  modeButton = new GradientButton(ModeCaption(true), ColorScheme::NeoDesert, toolStrip);
   modeButton->setObjectName("modeButton");
-  modeButton->setGeometry(16, 32, 65, 25);
+  modeButton->setGeometry(kModeButtonPlace);
   modeButton->setFocusPolicy(Qt::NoFocus);
   connect(modeButton, &QPushButton::clicked, this, [this] { ToggleMode(); });
   trashCan = PictureLabel(TransparentPicture(":/pictures/trash.xpm"), toolStrip);
   trashCan->setObjectName("trashCan");
-  trashCan->setGeometry(28, 80, 35, 40);
+  trashCan->setGeometry(kTrashCanPlace);
   newEntryIcon = PictureLabel(iconPicture_, toolStrip);
   newEntryIcon->setObjectName("newEntryIcon");
-  newEntryIcon->setGeometry(13, 333, 68, 42);
+  newEntryIcon->setGeometry(kNewEntryPlace);
   newEntryIcon->installEventFilter(this);
   newEntryCaption = new QLabel("New Entry", toolStrip);
   newEntryCaption->setAlignment(Qt::AlignCenter);
-  newEntryCaption->setGeometry(16, 381, 65, 13);
-  row->addWidget(toolStrip);
+  newEntryCaption->setGeometry(kNewEntryCaptionPlace);
+  return toolStrip;
+}
 
-  splitter = new QSplitter(Qt::Horizontal, central);
-  splitter->setHandleWidth(3);
+// The configurations' side takes what the window grows by; the devices'
+// side keeps its width.
+QWidget* MainWindow::BuildPanels(QWidget* parent) {
+  splitter = new QSplitter(Qt::Horizontal, parent);
+  splitter->setHandleWidth(kSplitterHandleWidth);
   splitter->setChildrenCollapsible(false);
-  QFrame* configurationSide = SideFrame(splitter);
-  configurationHeader = new GradientPanel(ColorScheme::Desert, configurationSide);
-  configurationHeader->SetCaption("Configurations");
-  configurationHeader->setFixedHeight(kHeaderHeight);
-  configurationPanel = new GradientPanel(ColorScheme::Desert, configurationSide);
-  configurationPanel->setObjectName("configurationPanel");
-  configurationPanel->SetBevel(false);
-  configurationSide->layout()->addWidget(configurationHeader);
-  configurationSide->layout()->addWidget(configurationPanel);
-
-  QFrame* deviceSide = SideFrame(splitter);
-  deviceHeader = new GradientPanel(ColorScheme::Sky, deviceSide);
-  deviceHeader->SetCaption("Devices");
-  deviceHeader->setFixedHeight(kHeaderHeight);
-  devicePanel = new GradientPanel(ColorScheme::Sky, deviceSide);
-  devicePanel->setObjectName("devicePanel");
-  devicePanel->SetBevel(false);
-  deviceSide->layout()->addWidget(deviceHeader);
-  deviceSide->layout()->addWidget(devicePanel);
-
-  splitter->addWidget(configurationSide);
-  splitter->addWidget(deviceSide);
+  const PanelSide configurations =
+      MakePanelSide(splitter, ColorScheme::Desert, "Configurations", "configurationPanel");
+  configurationHeader = configurations.header;
+  configurationPanel = configurations.panel;
+  const PanelSide devices = MakePanelSide(splitter, ColorScheme::Sky, "Devices", "devicePanel");
+  deviceHeader = devices.header;
+  devicePanel = devices.panel;
+  splitter->addWidget(configurations.frame);
+  splitter->addWidget(devices.frame);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
-  splitter->setSizes({kConfigurationPanelWidth + 2, kDevicePanelWidth + 2});
-  row->addWidget(splitter, 1);
-  setCentralWidget(central);
+  splitter->setSizes({kConfigurationPanelWidth + kSideFrameWidth, kDevicePanelWidth + kSideFrameWidth});
+  return splitter;
+}
 
+void MainWindow::BuildStatusBar() {
   statusLabel_ = new QLabel(this);
   statusLabel_->setTextFormat(Qt::PlainText);  // the texts hold entry names
   statusBar()->addWidget(statusLabel_, 1);
@@ -169,16 +212,26 @@ void MainWindow::BuildMenus() {
   connect(rearrangeAllAction, &QAction::triggered, this, [this] { RearrangeAll(); });
   connect(contentsAction, &QAction::triggered, this, [this] { ShowHelp(); });
   connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+}
 
-  move(207, 107);
-  resize(kStripWidth + kConfigurationPanelWidth + 2 + 3 + kDevicePanelWidth + 2,
+// The size that gives both icon panels their designed sizes.
+void MainWindow::PlaceAtDesignSize() {
+  move(kDesignPosition);
+  resize(kStripWidth + kConfigurationPanelWidth + kSideFrameWidth + kSplitterHandleWidth + kDevicePanelWidth +
+             kSideFrameWidth,
          menuBar()->sizeHint().height() + kDesignSideHeight + kStatusBarHeight);
 }
 
+void MainWindow::KeepNewEntryAtStripBottom() {
+  const int grownBy = toolStrip->height() - kDesignSideHeight;
+  newEntryIcon->move(kNewEntryPlace.topLeft() + QPoint(0, grownBy));
+  newEntryCaption->move(kNewEntryCaptionPlace.topLeft() + QPoint(0, grownBy));
+}
+
+// ---- the mode and the entries -----------------------------------------------
+
 void MainWindow::LoadModeAndEntries() {
   moveMode_ = true;
-  // Both icon panels paint off screen first (Qt widgets are double-buffered),
-  // so moving icons does not flicker.
   settingsFile_ = std::make_unique<ProfileFile>(std::string(kSettingsFileName));
   SetMoveMode(settingsFile_->ReadBool(kDefaultSection, kMoveModeKey, true));
   LoadEntries();
@@ -187,7 +240,7 @@ void MainWindow::LoadModeAndEntries() {
 void MainWindow::SetMoveMode(bool mode) {
   if (mode == moveMode_) return;
   moveMode_ = mode;
-  modeButton->setText(mode ? "Moving" : "Dragging");
+  modeButton->setText(ModeCaption(mode));
   UpdateIconModes();
   settingsFile_->WriteBool(kDefaultSection, kMoveModeKey, mode);
 }
@@ -209,48 +262,56 @@ std::vector<EntryIcon*> MainWindow::Icons(const QWidget* panel) {
 }
 
 void MainWindow::LoadEntries() {
-  for (GradientPanel* panel : {configurationPanel, devicePanel}) {
-    std::vector<EntryIcon*> icons = Icons(panel);
-    for (auto it = icons.rbegin(); it != icons.rend(); ++it) std::unique_ptr<EntryIcon> gone(*it);
-  }
+  DeleteIcons();
   const std::vector<std::string> names = WorkingFolderNames();
   std::vector<std::string> failures;
   LoadPanel(configurationPanel, names, std::string(kConfigurationSuffix), false, failures);
   LoadPanel(devicePanel, names, std::string(kDeviceSuffix), true, failures);
-  if (failures.empty()) return;
-  std::string message;
-  for (const std::string& failure : failures) message += failure + "\n";
-  message += failures.size() == 1
-                 ? "\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, then "
-                   "start VarnelManager again."
-                 : "\nThese files are left as they are and their entries take part in no copy. Mend or remove the "
-                   "files, then start VarnelManager again.";
-  throw VarnelError(message);
+  if (!failures.empty()) throw VarnelError(LoadFailureMessage(failures));
 }
 
-// An entry whose file fails to load still gets its icon, marked so that it
-// never writes its files; the failure is added to failures and loading goes on.
-void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
-                       bool isDevice, std::vector<std::string>& failures) {
+// The icons of an earlier load go, the newest first; each writes what changed.
+void MainWindow::DeleteIcons() {
+  for (GradientPanel* panel : {configurationPanel, devicePanel}) {
+    std::vector<EntryIcon*> icons = Icons(panel);
+    for (auto it = icons.rbegin(); it != icons.rend(); ++it) std::unique_ptr<EntryIcon> gone(*it);
+  }
+}
+
+// One icon for each file whose name ends in suffix (in any letter case), the
+// first of each name; a later file whose name differs only in case is left out.
+void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames,
+                           const std::string& suffix, bool isDevice, std::vector<std::string>& failures) {
   for (const std::string& fileName : fileNames) {
     if (!EndsWithIgnoringCase(fileName, suffix)) continue;
     const std::string name = NameFromFileName(fileName);
     if (isDevice ? DeviceExists(name) : ConfigurationExists(name)) continue;
-    auto* icon = new EntryIcon(panel, *this);
-    icon->SetEntryName(name);
-    icon->PlaceCaption();
-    icon->SetIsDevice(isDevice);
-    icon->SetFileSuffix(fileName.substr(fileName.size() - suffix.size()));
-    icon->show();
-    try {
-      icon->LoadEntry();
-    } catch (const std::exception& error) {
-      icon->MarkLoadFailed();
-      failures.push_back(std::string(isDevice ? "Device" : "Configuration") + " \"" + name +
-                         "\" could not be loaded from " + fileName + ": " + error.what());
-    }
-    icon->UpdateForMode();
+    if (std::optional<std::string> failure = AddLoadedIcon(panel, fileName, suffix.size(), isDevice))
+      failures.push_back(std::move(*failure));
   }
+}
+
+// An entry whose file fails to load still gets its icon, marked so that it
+// never writes its files; what failed is given back.
+std::optional<std::string> MainWindow::AddLoadedIcon(GradientPanel* panel, const std::string& fileName,
+                                                     std::size_t suffixLength, bool isDevice) {
+  const std::string name = NameFromFileName(fileName);
+  auto* icon = new EntryIcon(panel, *this);
+  icon->SetEntryName(name);
+  icon->PlaceCaption();
+  icon->SetIsDevice(isDevice);
+  icon->SetFileSuffix(fileName.substr(fileName.size() - suffixLength));
+  icon->show();
+  std::optional<std::string> failure;
+  try {
+    icon->LoadEntry();
+  } catch (const std::exception& error) {
+    icon->MarkLoadFailed();
+    failure = std::string(isDevice ? "Device" : "Configuration") + " \"" + name + "\" could not be loaded from " +
+              fileName + ": " + error.what();
+  }
+  icon->UpdateForMode();
+  return failure;
 }
 
 bool MainWindow::ConfigurationExists(const std::string& name) const {
@@ -282,6 +343,12 @@ std::string MainWindow::NameProblem(const EntryIcon* icon, bool isDevice, const 
     if (!sameFile) return "The file \"" + entryFile + "\" already exists in the working folder.";
   }
   return {};
+}
+
+bool MainWindow::TakesName(const EntryIcon* icon, bool isDevice, const std::string& name) {
+  const std::string problem = NameProblem(icon, isDevice, name);
+  if (!problem.empty()) ShowNameRefused(problem);
+  return problem.empty();
 }
 
 void MainWindow::ShowNameRefused(const std::string& problem) {
@@ -342,29 +409,33 @@ void MainWindow::Drop(QWidget* target, QObject* dragged, const QPoint& point) {
 void MainWindow::CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, const QPoint& point) {
   if (dragged != newEntryIcon) return;
   const bool isDevice = panel == devicePanel;
-  QInputDialog input(this);
-  input.setWindowTitle(isDevice ? "New Device" : "New Configuration");
-  input.setLabelText(isDevice ? "Device Name" : "Configuration Name");
-  input.setTextValue("");
-  if (input.exec() != QDialog::Accepted) return;
-  std::string name;
-  if (!BytesFromText(input.textValue(), name)) {
-    ShowNameRefused(kNameNotLatin1);
-    return;
-  }
-  const std::string problem = NameProblem(nullptr, isDevice, name);
-  if (!problem.empty()) {
-    ShowNameRefused(problem);
-    return;
-  }
+  const std::optional<std::string> name = AskNewEntryName(isDevice);
+  if (!name) return;
   auto* icon = new EntryIcon(panel, *this);
-  icon->SetEntryName(name);
+  icon->SetEntryName(*name);
   icon->SetIsDevice(isDevice);
   icon->show();
   icon->StartNew();
   icon->move(point);
   icon->PlaceCaption();
   icon->UpdateForMode();
+}
+
+// The name typed for a new entry; nothing when the user cancels or the name
+// is refused, which the user is then told.
+std::optional<std::string> MainWindow::AskNewEntryName(bool isDevice) {
+  QInputDialog input(this);
+  input.setWindowTitle(isDevice ? "New Device" : "New Configuration");
+  input.setLabelText(isDevice ? "Device Name" : "Configuration Name");
+  input.setTextValue("");
+  if (input.exec() != QDialog::Accepted) return std::nullopt;
+  std::string name;
+  if (!BytesFromText(input.textValue(), name)) {
+    ShowNameRefused(kNameNotLatin1);
+    return std::nullopt;
+  }
+  if (!TakesName(nullptr, isDevice, name)) return std::nullopt;
+  return name;
 }
 
 void MainWindow::DeleteDroppedEntry(QObject* dragged) {
@@ -376,33 +447,29 @@ void MainWindow::DeleteDroppedEntry(QObject* dragged) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == toolStrip && event->type() == QEvent::Resize) {
-    KeepNewEntryAtStripBottom();
-  } else if (watched == newEntryIcon) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) BeginDrag(newEntryIcon);
-        return true;
-      case QEvent::MouseMove:
-        if (dragSource_ == newEntryIcon) DragMoveTo(newEntryIcon, mouse->position().toPoint());
-        return true;
-      case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton && dragSource_ == newEntryIcon)
-          EndDragAt(newEntryIcon, mouse->position().toPoint());
-        return true;
-      default:
-        break;
-    }
-  }
+  if (watched == toolStrip && event->type() == QEvent::Resize) KeepNewEntryAtStripBottom();
+  if (watched == newEntryIcon && DragNewEntry(event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::KeepNewEntryAtStripBottom() {
-  // "New Entry" and its label keep their distance from the strip's bottom.
-  const int height = toolStrip->height();
-  newEntryIcon->move(13, height - (kDesignSideHeight - 333));
-  newEntryCaption->move(16, height - (kDesignSideHeight - 381));
+// "New Entry" is a plain picture: its own mouse events drive its drag. True
+// for the events it takes.
+bool MainWindow::DragNewEntry(QEvent* event) {
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (mouse->button() == Qt::LeftButton) BeginDrag(newEntryIcon);
+      return true;
+    case QEvent::MouseMove:
+      if (dragSource_ == newEntryIcon) DragMoveTo(newEntryIcon, mouse->position().toPoint());
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (mouse->button() == Qt::LeftButton && dragSource_ == newEntryIcon)
+        EndDragAt(newEntryIcon, mouse->position().toPoint());
+      return true;
+    default:
+      return false;
+  }
 }
 
 // ---- rearranging, help ----------------------------------------------------
@@ -411,8 +478,8 @@ void MainWindow::Rearrange(QWidget* panel) {
   std::vector<EntryIcon*> icons;
   for (EntryIcon* icon : Icons(panel))
     if (!icon->isHidden()) icons.push_back(icon);
-  // Icons not yet placed wait far outside the panel, so they block no spot.
-  for (EntryIcon* icon : icons) icon->move(10000, 10000);
+  // Icons not yet placed wait out of the way; one that finds no spot stays there.
+  for (EntryIcon* icon : icons) icon->move(kOutOfTheWay);
   for (EntryIcon* icon : icons) icon->FindFreePlace();
 }
 

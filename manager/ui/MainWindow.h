@@ -1,11 +1,12 @@
-// The main window of VarnelManager. Two icon panels
-// (configurations, devices), the tool strip with the mode button, the trash
-// can and the "New Entry" icon, the menus and the status bar.
+// The main window of VarnelManager. Two icon panels (configurations,
+// devices), the tool strip with the mode button, the trash can and the "New
+// Entry" icon, the menus and the status bar.
 #pragma once
 
 #include <QMainWindow>
 #include <QPixmap>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   DeviceDetailsDialog& DeviceDetails() override { return *deviceDetails_; }
   TransferWindow& TransferView() override { return *this; }
   TransferTimeouts Timeouts() const override { return timeouts_; }
-  std::string NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const override;
+  bool TakesName(const EntryIcon* icon, bool isDevice, const std::string& name) override;
   void ShowNameRefused(const std::string& problem) override;
   void BeginDrag(QWidget* source) override;
   void DragMoveTo(QWidget* source, const QPoint& positionInSource) override;
@@ -51,12 +52,9 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   void BeginBusyCursor() override;
   void EndBusyCursor() override;
 
+  // Switches the icons to the mode and stores it in the settings file.
   void SetMoveMode(bool mode);
   void ToggleMode();
-  void UpdateIconModes();
-  // Raises a VarnelError naming every entry that failed to load, once all
-  // the others are loaded.
-  void LoadEntries();
   bool ConfigurationExists(const std::string& name) const;
   bool DeviceExists(const std::string& name) const;
   void RearrangeConfigurations();
@@ -95,18 +93,33 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildWindow();
+  QWidget* BuildToolStrip(QWidget* parent);
+  QWidget* BuildPanels(QWidget* parent);
+  void BuildStatusBar();
   void BuildMenus();
+  void PlaceAtDesignSize();
+  void KeepNewEntryAtStripBottom();
+
   void LoadModeAndEntries();
+  // Raises a VarnelError naming every entry that failed to load, once all
+  // the others are loaded.
+  void LoadEntries();
+  void DeleteIcons();
   void LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
                  bool isDevice, std::vector<std::string>& failures);
-  void KeepNewEntryAtStripBottom();
+  std::optional<std::string> AddLoadedIcon(GradientPanel* panel, const std::string& fileName, std::size_t suffixLength,
+                                           bool isDevice);
+  void UpdateIconModes();
+  // Why icon cannot take the name, or empty text when it can.
+  std::string NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const;
   void Rearrange(QWidget* panel);
 
+  bool DragNewEntry(QEvent* event);
+  QWidget* DropTargetAt(QWidget* source, const QPoint& positionInSource, QPoint& positionInTarget) const;
   bool AcceptsDrop(QWidget* target, QObject* dragged) const;
   void Drop(QWidget* target, QObject* dragged, const QPoint& point);
-  QWidget* DropTargetAt(QWidget* source, const QPoint& positionInSource, QPoint& positionInTarget) const;
   void CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, const QPoint& point);
+  std::optional<std::string> AskNewEntryName(bool isDevice);
   void DeleteDroppedEntry(QObject* dragged);
 
   bool moveMode_ = true;
