@@ -1,7 +1,6 @@
 #include "AboutBox.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolTip>
 
@@ -36,7 +35,7 @@ QStringList AboutLines() {
   };
 }
 
-AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : OkOnlyDialog(parent) {
   setObjectName("AboutBox");
   setWindowTitle("About");
   setFixedSize(397, 343);
@@ -62,14 +61,6 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   PlaceControl(okButton, 160, 296, 75, 25);
   okButton->setDefault(true);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void AboutBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void AboutBox::showEvent(QShowEvent* event) {

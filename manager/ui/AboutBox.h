@@ -2,12 +2,12 @@
 // change log.
 #pragma once
 
-#include <QDialog>
+#include "OkOnlyDialog.h"
 
 class GradientButton;
 class QPlainTextEdit;
 
-class AboutBox : public QDialog {
+class AboutBox : public OkOnlyDialog {
   Q_OBJECT
  public:
   explicit AboutBox(QWidget* parent = nullptr);
@@ -16,8 +16,6 @@ class AboutBox : public QDialog {
   GradientButton* okButton = nullptr;
 
  protected:
-  // The box has no cancel button, so Escape leaves it open.
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 };
 

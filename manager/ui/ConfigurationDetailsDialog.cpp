@@ -25,7 +25,7 @@ ConfigurationDetailsDialog::ConfigurationDetailsDialog(QWidget* parent) : QDialo
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-  // The buttons come before the name box, as the dialog was first laid out.
+  // Tab goes from the buttons to the name box.
   setTabOrder(okButton, cancelButton);
   setTabOrder(cancelButton, nameEdit);
   okButton->setFocus();

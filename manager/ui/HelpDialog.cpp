@@ -1,6 +1,5 @@
 #include "HelpDialog.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include "DialogSupport.h"
@@ -50,7 +49,7 @@ QStringList HelpLines() {
   };
 }
 
-HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
+HelpDialog::HelpDialog(QWidget* parent) : OkOnlyDialog(parent) {
   setObjectName("HelpDialog");
   setWindowTitle("Contents");
   move(207, 108);
@@ -71,14 +70,6 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
   okButton->setDefault(true);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   okButton->setFocus();
-}
-
-void HelpDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void HelpDialog::resizeEvent(QResizeEvent* event) {

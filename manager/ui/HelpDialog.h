@@ -1,13 +1,13 @@
 // The help window ("Contents"): brief instructions, editable for the session.
 #pragma once
 
-#include <QDialog>
+#include "OkOnlyDialog.h"
 
 class GradientButton;
 class GradientPanel;
 class QPlainTextEdit;
 
-class HelpDialog : public QDialog {
+class HelpDialog : public OkOnlyDialog {
   Q_OBJECT
  public:
   explicit HelpDialog(QWidget* parent = nullptr);
@@ -16,8 +16,6 @@ class HelpDialog : public QDialog {
   GradientButton* okButton = nullptr;
 
  protected:
-  // The window has no cancel button, so Escape leaves it open.
-  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
