@@ -38,9 +38,8 @@ void EntryIcon::PlaceCaption() {
 }
 
 std::string EntryIcon::EntryFileName() const {
-  const std::string& suffix =
-      !fileSuffix_.empty() ? fileSuffix_ : std::string(isDevice_ ? kDeviceSuffix : kConfigurationSuffix);
-  return EntryName() + suffix;
+  if (!fileSuffix_.empty()) return EntryName() + fileSuffix_;
+  return EntryName() + std::string(isDevice_ ? kDeviceSuffix : kConfigurationSuffix);
 }
 
 std::string EntryIcon::PositionFileName() const { return PositionFileFor(EntryFileName()); }
@@ -81,6 +80,8 @@ void EntryIcon::LoadEntry() {
   changed_ = false;
 }
 
+// A profile file's value is written only when it differs from the file's:
+// saving an entry that did not change rewrites none of its files.
 void EntryIcon::SaveEntry() {
   if (loadFailed_) return;
   ProfileFile& position = PositionFile();

@@ -59,25 +59,25 @@ std::function<std::unique_ptr<QDialog>()> Make() {
   return [] { return std::unique_ptr<QDialog>(new T); };
 }
 
-QWidget* ConfigurationName(QDialog* d) { return static_cast<ConfigurationDetailsDialog*>(d)->nameEdit; }
-QWidget* AddressEdit(QDialog* d) { return static_cast<DeviceDetailsDialog*>(d)->addressEdit; }
-QWidget* NameEdit(QDialog* d) { return static_cast<DeviceDetailsDialog*>(d)->nameEdit; }
-QWidget* ContentsOk(QDialog* d) { return static_cast<HelpDialog*>(d)->okButton; }
+QWidget* ConfigurationNameEdit(QDialog* d) { return static_cast<ConfigurationDetailsDialog*>(d)->nameEdit; }
+QWidget* DeviceAddressEdit(QDialog* d) { return static_cast<DeviceDetailsDialog*>(d)->addressEdit; }
+QWidget* DeviceNameEdit(QDialog* d) { return static_cast<DeviceDetailsDialog*>(d)->nameEdit; }
+QWidget* HelpOk(QDialog* d) { return static_cast<HelpDialog*>(d)->okButton; }
 QWidget* AboutOk(QDialog* d) { return static_cast<AboutBox*>(d)->okButton; }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogKeys,
     ::testing::Values(
-        KeyCase{"configuration: Enter in the name box", Make<ConfigurationDetailsDialog>(), ConfigurationName, Qt::Key_Return,
+        KeyCase{"configuration: Enter in the name box", Make<ConfigurationDetailsDialog>(), ConfigurationNameEdit, Qt::Key_Return,
                 QDialog::Accepted},
-        KeyCase{"configuration: Escape", Make<ConfigurationDetailsDialog>(), ConfigurationName, Qt::Key_Escape,
+        KeyCase{"configuration: Escape", Make<ConfigurationDetailsDialog>(), ConfigurationNameEdit, Qt::Key_Escape,
                 QDialog::Rejected},
-        KeyCase{"device: Enter in the name box", Make<DeviceDetailsDialog>(), NameEdit, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"device: Enter in the address box", Make<DeviceDetailsDialog>(), AddressEdit, Qt::Key_Enter,
+        KeyCase{"device: Enter in the name box", Make<DeviceDetailsDialog>(), DeviceNameEdit, Qt::Key_Return, QDialog::Accepted},
+        KeyCase{"device: Enter in the address box", Make<DeviceDetailsDialog>(), DeviceAddressEdit, Qt::Key_Enter,
                 QDialog::Accepted},
-        KeyCase{"device: Escape", Make<DeviceDetailsDialog>(), AddressEdit, Qt::Key_Escape, QDialog::Rejected},
-        KeyCase{"help: Enter", Make<HelpDialog>(), ContentsOk, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"help: Escape does not close", Make<HelpDialog>(), ContentsOk, Qt::Key_Escape, -1},
+        KeyCase{"device: Escape", Make<DeviceDetailsDialog>(), DeviceAddressEdit, Qt::Key_Escape, QDialog::Rejected},
+        KeyCase{"help: Enter", Make<HelpDialog>(), HelpOk, Qt::Key_Return, QDialog::Accepted},
+        KeyCase{"help: Escape does not close", Make<HelpDialog>(), HelpOk, Qt::Key_Escape, -1},
         KeyCase{"about: Enter", Make<AboutBox>(), AboutOk, Qt::Key_Return, QDialog::Accepted},
         KeyCase{"about: Escape does not close", Make<AboutBox>(), AboutOk, Qt::Key_Escape, -1}));
 
@@ -119,9 +119,9 @@ TEST(Dialogs, CaptionsSizesAndTabOrder) {
   EXPECT_EQ(about.size(), QSize(397, 343));
   EXPECT_TRUE(about.aboutText->isReadOnly());
 
-  HelpDialog contents;
-  EXPECT_EQ(contents.windowTitle(), "Contents");
-  EXPECT_FALSE(contents.helpText->isReadOnly()) << "the help text can be typed into";
+  HelpDialog help;
+  EXPECT_EQ(help.windowTitle(), "Contents");
+  EXPECT_FALSE(help.helpText->isReadOnly()) << "the help text can be typed into";
 }
 
 // Every text the four dialogs show, written out: a slip in the program's
