@@ -10,11 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// Base of the objects a string list can own per entry.
-class ListObject {
-public:
-    virtual ~ListObject() = default;
-};
+#include "ListObject.h"
 
 // Appends without sorting; lookups ignore case and take the first match. An
 // entry "name=value" has a name and a value, split at its first "=".
