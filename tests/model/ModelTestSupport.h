@@ -4,9 +4,12 @@
 #include "VarnelSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 // Failures show a device kind as its number.
 inline void PrintTo(DeviceKind kind, std::ostream* os)
@@ -24,6 +27,11 @@ Setting& AddDropDown(VarnelSettings& record, const std::string& name, const std:
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Runs write in a child process whose file size limit (in bytes) kills it in
+// the middle of its write, as a crash or a kill would. The child's process
+// id once the limit has killed it; -1 when it ended any other way.
+pid_t WriterKilledByFileSizeLimit(long limit, const std::function<void()>& write);
 
 // A fresh folder per test, removed afterwards.
 class TempFolder {

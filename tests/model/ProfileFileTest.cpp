@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <ostream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,20 +74,10 @@ TEST(ProfileFile, ASaveKilledInTheMiddleLeavesATemporaryThatTheNextStartRemoves)
     const std::string path = (folder / "Lab.Device.Ini").string();
     const std::string before = "[Location]\r\nX=1\r\nY=2\r\n";
     WriteBytes(path, before);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // The file size limit kills the writer in the middle of its write.
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit small{20, 20};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        std::signal(SIGXFSZ, SIG_DFL);
+    const pid_t child = WriterKilledByFileSizeLimit(20, [&] {
         ProfileFile(path).WriteString("Location", "Note", std::string(100, 'n'));
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    });
+    ASSERT_GT(child, 0) << "the file size limit did not stop the writer";
     const std::vector<std::string> listing = folder.Listing();
     ASSERT_EQ(listing.size(), 2u);
     EXPECT_EQ(listing[1].rfind("Lab.Device.Ini.tmp-" + std::to_string(child) + "-", 0), 0u) << listing[1];

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,25 +62,15 @@ TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemo
     TempFolder folder;
     const std::string file = (folder / "Office.Configuration").string();
     WriteBytes(file, "Device=1\r\nold=1\r\n");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // The file size limit kills the writer in the middle of its write.
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit small{100, 100};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        std::signal(SIGXFSZ, SIG_DFL);
+    const pid_t child = WriterKilledByFileSizeLimit(100, [&] {
         VarnelSettings record;
         record.fromDevice = true;
         record.deviceKind = DeviceKind::Kiv800;
         for (int i = 0; i < 50; ++i)
             AddSetting(record, "Setting" + std::to_string(i), "value");
         record.SaveConfiguration(file);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    });
+    ASSERT_GT(child, 0) << "the file size limit did not stop the writer";
 
     const std::vector<std::string> listing = folder.Listing();
     ASSERT_EQ(listing.size(), 2u);
