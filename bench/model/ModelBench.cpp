@@ -85,18 +85,18 @@ VarnelSettings Configuration(int count)
     record.fromDevice = true;
     record.deviceKind = DeviceKind::Qb4;
     for (int i = 0; i < count; ++i) {
-        auto property = std::make_unique<Setting>();
-        property->name = "Setting_" + std::to_string(i);
-        property->value = "value " + std::to_string(i) + " & more=50%";
+        auto setting = std::make_unique<Setting>();
+        setting->name = "Setting_" + std::to_string(i);
+        setting->value = "value " + std::to_string(i) + " & more=50%";
         if (i % 10 == 0) {
-            property->options = std::make_unique<OptionList>();
+            setting->options = std::make_unique<OptionList>();
             const int options = i % 100 == 0 ? 200 : 3;
             for (int o = 0; o < options; ++o)
-                property->options->Add("Choice " + std::to_string(o) + "=" + std::to_string(o));
-            property->value = "Choice 1";
+                setting->options->Add("Choice " + std::to_string(o) + "=" + std::to_string(o));
+            setting->value = "Choice 1";
         }
-        std::string name = property->name;
-        record.settingsList.Add(std::move(name), std::move(property));
+        std::string name = setting->name;
+        record.settingsList.Add(std::move(name), std::move(setting));
     }
     return record;
 }

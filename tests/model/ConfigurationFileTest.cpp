@@ -78,11 +78,11 @@ TEST_F(ConfigurationFile, LoadedSettingsCarryTheirNameAndNoSize)
     WriteBytes(file, "Na%2Bme=v\r\n");
     VarnelSettings record;
     record.LoadConfiguration(file);
-    const Setting* property = record.FindSetting("NA+ME");
-    ASSERT_NE(property, nullptr);
-    EXPECT_EQ(property->name, "Na+me");
-    EXPECT_EQ(property->size, 0);
-    EXPECT_EQ(property->options, nullptr);
+    const Setting* setting = record.FindSetting("NA+ME");
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->name, "Na+me");
+    EXPECT_EQ(setting->size, 0);
+    EXPECT_EQ(setting->options, nullptr);
 }
 
 struct LoadFailure {
@@ -229,12 +229,12 @@ TEST_F(ConfigurationFile, OptionValuesDoNotDependOnTheNumberOfOptions)
         VarnelSettings record;
         record.fromDevice = true;
         record.deviceKind = DeviceKind::Kiv800;
-        Setting& property = AddDropDown(record, "D", "", {"bare", "=v"});
+        Setting& setting = AddDropDown(record, "D", "", {"bare", "=v"});
         for (int i = 0; i < padding; ++i)
-            property.options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
+            setting.options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
         record.SaveConfiguration(file);
         const std::string expected = "Device=1\r\nD=|=v|=v" + std::string(padding ? "|o0=0|" : "\r\n");
-        EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << property.options->Count() << " options";
+        EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << setting.options->Count() << " options";
     }
 }
 

@@ -14,12 +14,12 @@ std::string Describe(const SettingsList& settings)
 {
     std::string text;
     for (int i = 0; i < settings.Count(); ++i) {
-        const Setting* property = settings.SettingAt(i);
-        text += settings.At(i) + "=" + property->value;
-        if (property->options) {
+        const Setting* setting = settings.SettingAt(i);
+        text += settings.At(i) + "=" + setting->value;
+        if (setting->options) {
             text += " [";
-            for (int o = 0; o < property->options->Count(); ++o)
-                text += (o ? "|" : "") + property->options->At(o);
+            for (int o = 0; o < setting->options->Count(); ++o)
+                text += (o ? "|" : "") + setting->options->At(o);
             text += "]";
         }
         text += "\n";
@@ -29,22 +29,22 @@ std::string Describe(const SettingsList& settings)
 
 Setting& AddSetting(VarnelSettings& record, const std::string& name, const std::string& value)
 {
-    auto property = std::make_unique<Setting>();
-    property->name = name;
-    property->value = value;
-    Setting& result = *property;
-    record.settingsList.Add(name, std::move(property));
+    auto setting = std::make_unique<Setting>();
+    setting->name = name;
+    setting->value = value;
+    Setting& result = *setting;
+    record.settingsList.Add(name, std::move(setting));
     return result;
 }
 
 Setting& AddDropDown(VarnelSettings& record, const std::string& name, const std::string& value,
                              std::initializer_list<std::string> options)
 {
-    Setting& property = AddSetting(record, name, value);
-    property.options = std::make_unique<OptionList>();
+    Setting& setting = AddSetting(record, name, value);
+    setting.options = std::make_unique<OptionList>();
     for (const std::string& option : options)
-        property.options->Add(option);
-    return property;
+        setting.options->Add(option);
+    return setting;
 }
 
 std::string ReadBytes(const std::filesystem::path& path)

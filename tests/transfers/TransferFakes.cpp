@@ -52,14 +52,14 @@ ReceivedRequest SplitRequest(const std::string& bytes) {
 
 void AddSetting(VarnelSettings& record, const std::string& name, const std::string& value,
                 const std::vector<std::string>& options) {
-  auto property = std::make_unique<Setting>();
-  property->name = name;
-  property->value = value;
+  auto setting = std::make_unique<Setting>();
+  setting->name = name;
+  setting->value = value;
   if (!options.empty()) {
-    property->options = std::make_unique<OptionList>();
-    for (const std::string& option : options) property->options->Add(option);
+    setting->options = std::make_unique<OptionList>();
+    for (const std::string& option : options) setting->options->Add(option);
   }
-  record.settingsList.Add(name, std::move(property));
+  record.settingsList.Add(name, std::move(setting));
 }
 
 TempFolder::TempFolder() {
