@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "DialogLogic.h"
 #include "HttpClient.h"
 #include "Platform.h"
@@ -203,6 +204,10 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
     void SleepMs(uint32_t ms) override {
       sleeps.push_back(ms);
       now += ms;
+    }
+    bool WaitReadable(int, uint32_t) override {
+      ADD_FAILURE() << "the HTTP exchange waits on its own bounds, not on the clock";
+      return false;
     }
     uint32_t now = 7000;
     std::vector<uint32_t> sleeps;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Clock.h"
 #include "FetchWait.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
@@ -16,6 +17,10 @@ class ManualClock final : public Clock {
  public:
   uint32_t NowMs() override { return now; }
   void SleepMs(uint32_t ms) override { now += ms; }
+  bool WaitReadable(int, uint32_t) override {
+    ADD_FAILURE() << "the fetch wait waits on no socket";
+    return false;
+  }
   uint32_t now = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Clock.h"
 #include "DeviceRequest.h"
 #include "Platform.h"
 #include "UpgradeContext.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
 #include "StubDeviceRequest.h"

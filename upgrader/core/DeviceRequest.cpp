@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "Clock.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "UpgradeContext.h"

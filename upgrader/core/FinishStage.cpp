@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Clock.h"
 #include "DeviceRequest.h"
 #include "Platform.h"
 #include "SendGate.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Clock.h"
 #include "DeviceRequest.h"
 #include "DialogLogic.h"
 #include "Platform.h"

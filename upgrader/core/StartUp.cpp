@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Clock.h"
 #include "Platform.h"
 
 const ProductRow ProductTable[16] = {

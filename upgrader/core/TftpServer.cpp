@@ -3,11 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <new>
 #include <thread>
 
+#include "Clock.h"
 #include "FinishStage.h"
 #include "Platform.h"
 #include "SendGate.h"
@@ -46,13 +45,6 @@ int BoundPort(int socket) {
 void SetNonBlocking(int socket) {
   int flags = fcntl(socket, F_GETFL, 0);
   if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
-}
-
-// Waits up to timeoutMs for a datagram; returns at once when one is waiting or
-// arrives. True when the time ran out with nothing to read.
-bool WaitForDatagram(int socket, uint32_t timeoutMs) {
-  pollfd p{socket, POLLIN, 0};
-  return poll(&p, 1, static_cast<int>(timeoutMs)) == 0;
 }
 
 // Reads one waiting datagram. Returns its length, kNothingWaiting, or
@@ -91,32 +83,21 @@ const char* TextAt(const unsigned char* packet, int length, int offset, int& end
   return reinterpret_cast<const char*>(packet + offset);
 }
 
-// Idle time without the expected acknowledgement, measured on the clock so a
-// fast test clock runs the time-outs fast. A wait that timed out counts at
-// least the time it asked for, so a clock that only moves when slept on still
-// gets there in real time.
+// Idle time without the expected acknowledgement, measured on the clock, which
+// also runs every wait on the socket.
 class IdleTimer {
  public:
-  void Restart() {
-    mark_ = GetClock().NowMs();
-    idleMs_ = 0;
-  }
-  // How long the next wait may last: to the resend, in steps of kTftpIdleWaitMs.
+  void Restart() { mark_ = GetClock().NowMs(); }
+  uint32_t IdleMs() const { return GetClock().NowMs() - mark_; }
+  // How long the next wait may last: to the resend.
   uint32_t NextWaitMs() const {
-    uint32_t left = idleMs_ < kTftpResendAfterMs ? kTftpResendAfterMs - idleMs_ : 1;
-    return std::clamp<uint32_t>(left, 1, kTftpIdleWaitMs);
+    const uint32_t idle = IdleMs();
+    return idle < kTftpResendAfterMs ? kTftpResendAfterMs - idle : 0;
   }
-  void AddWait(bool timedOut, uint32_t askedMs) {
-    uint32_t now = GetClock().NowMs();
-    uint32_t elapsed = now - mark_;
-    mark_ = now;
-    idleMs_ += timedOut ? std::max(askedMs, elapsed) : elapsed;
-  }
-  bool Expired() const { return idleMs_ >= kTftpResendAfterMs; }
+  bool Expired() const { return IdleMs() >= kTftpResendAfterMs; }
 
  private:
   uint32_t mark_ = 0;
-  uint32_t idleMs_ = 0;
 };
 
 bool IsFromDevice(const TftpTransfer& transfer, uint32_t address, uint16_t port) {
@@ -270,10 +251,10 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
   for (;;) {
     StopHereIfSendGateClosed();
     if (!Context().fetchWait.Failure().empty()) return false;
-    if (WaitForDatagram(listener.socket, kTftpIdleWaitMs)) {
+    if (!GetClock().WaitReadable(listener.socket, kTftpIdleWaitMs)) {
       // The bar moves one step per millisecond waited, round to 0 after 999.
       uint32_t now = GetClock().NowMs();
-      waitCounter = (waitCounter + std::max(kTftpIdleWaitMs, now - mark)) % kDownloadWaitRange;
+      waitCounter = (waitCounter + (now - mark)) % kDownloadWaitRange;
       mark = now;
       Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, static_cast<int>(waitCounter));
       if (waitLimitMs >= 0 && now - start >= static_cast<uint32_t>(waitLimitMs)) return false;
@@ -341,16 +322,13 @@ bool ServeImage(TftpTransfer& transfer) {
   uint32_t retries = 0;
   for (;;) {
     const uint32_t waitMs = idle.NextWaitMs();
-    if (WaitForDatagram(transfer.socket, waitMs)) {
-      idle.AddWait(true, waitMs);
-    } else {
+    if (waitMs > 0 && GetClock().WaitReadable(transfer.socket, waitMs)) {
       uint32_t fromAddress = 0;
       uint16_t fromPort = 0;
       int length = ReceiveDatagram(transfer.socket, transfer.packet, fromAddress, fromPort);
       if (length == kNothingWaiting) continue;
       switch (ClassifyTransferDatagram(transfer, length, fromAddress, fromPort)) {
         case TransferDatagram::Idle:
-          idle.AddWait(false, 0);
           break;
         case TransferDatagram::Duplicate:
           // Neither a resend nor an idle poll: a late copy must not double the

@@ -9,14 +9,11 @@
 // the options "tsize" (the image size) and "timeout" ("5") and nothing else,
 // never sends an ERROR packet and ignores everything it does not expect.
 //
-// Waiting is a poll() on the socket: a datagram wakes the loop at once, so a
-// transfer runs at the speed of the network. Idle time is measured on
-// GetClock(), so tests run the time-outs on a fast clock: a packet is sent
-// again after 100 ms without the expected acknowledgement (100 idle
-// milliseconds), and the transfer fails after 30 such intervals. A single wait
-// lasts at most 10 ms: waking every millisecond would take the processor from
-// the peer being waited for on a busy machine, and nothing else needs the
-// thread meanwhile (the windows serve their own Cancel).
+// Every wait is a wait on the socket through the clock: a datagram wakes the
+// loop at once, so a transfer runs at the speed of the network, and a test
+// clock runs the time-outs fast. A packet is sent again after 100 ms without
+// the expected acknowledgement, and the transfer fails after 30 such
+// intervals.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +23,9 @@ constexpr int kTftpPacketCapacity = 1024;  // longer datagrams are discarded
 constexpr uint32_t kTftpBlockSize = 512;
 constexpr uint32_t kTftpResendAfterMs = 100;
 constexpr uint32_t kTftpRetryLimit = 30;
-constexpr uint32_t kTftpIdleWaitMs = 10;  // the longest single wait on the socket
+// The longest single wait for the read request: the waiting window's bar, the
+// bound of the wait and Cancel are looked at in between.
+constexpr uint32_t kTftpIdleWaitMs = 10;
 constexpr int kListenerPortTries = 100;
 
 // Made once by StartTftpListener and never freed; the process end frees it.
