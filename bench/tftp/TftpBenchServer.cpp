@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "Platform.h"
@@ -77,16 +76,9 @@ int main(int argc, char** argv) {
   for (;;) {
     TftpReadRequest request;
     if (!AwaitReadRequest(listener, request)) continue;
-    auto transfer = std::make_unique<TftpTransfer>();
-    snprintf(transfer->fileName, sizeof transfer->fileName, "%s", request.fileName);
-    transfer->socket = listener.socket;
-    transfer->localAddress = listener.localAddress;
-    transfer->localPort = listener.port;
-    transfer->deviceAddress = request.address;
-    transfer->devicePort = request.port;
-    transfer->requestHasOptions = request.hasOptions;
-    PrepareTransfer(*transfer, context.targetImage.data, context.targetImage.size);
-    if (!ServeImage(*transfer)) fprintf(stderr, "transfer failed\n");
+    if (!ServeImage(listener, request, context.targetImage.data, context.targetImage.size)) {
+      fprintf(stderr, "transfer failed\n");
+    }
     if (countResends) fprintf(stderr, "resends: %d\n", resends);
     resends = 0;
   }

@@ -74,16 +74,9 @@ class TftpFixture : public ::testing::Test {
     return std::async(std::launch::async, [this, &image, waitLimitMs] {
       TftpReadRequest request;
       if (!AwaitReadRequest(listener_, request, waitLimitMs)) return ServeOutcome::NoRequest;
-      TftpTransfer transfer;
-      snprintf(transfer.fileName, sizeof transfer.fileName, "%s", request.fileName);
-      transfer.socket = listener_.socket;
-      transfer.localAddress = listener_.localAddress;
-      transfer.localPort = listener_.port;
-      transfer.deviceAddress = request.address;
-      transfer.devicePort = request.port;
-      transfer.requestHasOptions = request.hasOptions;
-      PrepareTransfer(transfer, image.data(), static_cast<uint32_t>(image.size()));
-      return ServeImage(transfer) ? ServeOutcome::Completed : ServeOutcome::Failed;
+      return ServeImage(listener_, request, image.data(), static_cast<uint32_t>(image.size()))
+                 ? ServeOutcome::Completed
+                 : ServeOutcome::Failed;
     });
   }
 

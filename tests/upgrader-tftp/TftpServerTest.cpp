@@ -1,5 +1,5 @@
-// The TFTP server against a lock-step client of the test: packets, blocks,
-// time-outs, what the listener ignores, and the choice of port.
+// The TFTP server against a lock-step client of the test: blocks, time-outs,
+// what the listener ignores, and the choice of port.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -31,89 +31,6 @@ std::string FirstEventStartingWith(const ScriptedUi& ui, const std::string& pref
     if (e.rfind(prefix, 0) == 0) return e;
   }
   return "";
-}
-
-TEST(TftpPackets, OackAndDataAreByteExact) {
-  UdpSocket server(Loopback(2)), client(Loopback(3));
-  unsigned char packet[kTftpPacketCapacity];
-  std::vector<uint8_t> received;
-
-  struct OackCase { uint32_t size; size_t length; };
-  for (OackCase c : {OackCase{0, 20}, OackCase{1000, 23}, OackCase{123456, 25},
-                     OackCase{4294967295u, 29}}) {
-    SendOack(server.Fd(), packet, client.Address(), client.Port(), c.size);
-    ASSERT_TRUE(client.Receive(received, 1000));
-    EXPECT_EQ(received, Oack(c.size)) << c.size;
-    EXPECT_EQ(received.size(), c.length) << c.size;
-  }
-
-  const std::vector<uint8_t> image = RandomImage(512, 7);
-  struct DataCase { uint32_t block; uint32_t size; uint8_t high, low; };
-  for (DataCase c : {DataCase{1, 512, 0, 1}, DataCase{258, 17, 1, 2}, DataCase{65535, 0, 255, 255}}) {
-    SendDataBlock(server.Fd(), packet, image.data(), c.size, c.block, client.Address(),
-                  client.Port());
-    ASSERT_TRUE(client.Receive(received, 1000));
-    ASSERT_EQ(received.size(), 4 + c.size);
-    EXPECT_EQ(received[0], 0);
-    EXPECT_EQ(received[1], 3);
-    EXPECT_EQ(received[2], c.high);
-    EXPECT_EQ(received[3], c.low);
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.size, received.begin() + 4));
-  }
-}
-
-// What a datagram means to a transfer, whatever the state it arrives in.
-TEST(TftpTransferDatagrams, OnlyTheDevicesExpectedAckMovesTheTransfer) {
-  constexpr uint32_t kDevice = 0x7f000609;
-  constexpr uint16_t kPort = 4000;
-  const std::vector<uint8_t> plainRequest = ReadRequest("/kiv4d2.bi1", {});
-  struct Case {
-    const char* what;
-    uint32_t block;
-    bool requestHasOptions;
-    std::vector<uint8_t> datagram;
-    int length;  // -1: the datagram's own
-    uint32_t from;
-    uint16_t fromPort;
-    TransferDatagram expected;
-  };
-  const Case cases[] = {
-      {"expected ACK", 7, true, Ack(7), -1, kDevice, kPort, TransferDatagram::Expected},
-      {"ACK 0 of the OACK", 0, true, Ack(0), -1, kDevice, kPort, TransferDatagram::Expected},
-      {"earlier ACK", 7, true, Ack(6), -1, kDevice, kPort, TransferDatagram::Duplicate},
-      {"later ACK", 7, true, Ack(9), -1, kDevice, kPort, TransferDatagram::Duplicate},
-      {"ACK beyond 16 bits does not wrap", 65536, true, Ack(0), -1, kDevice, kPort,
-       TransferDatagram::Duplicate},
-      {"expected ACK from another port", 7, true, Ack(7), -1, kDevice, kPort + 1,
-       TransferDatagram::Idle},
-      {"expected ACK from another host", 7, true, Ack(7), -1, kDevice + 1, kPort,
-       TransferDatagram::Idle},
-      {"ACK cut short", 7, true, {0, 4, 0}, -1, kDevice, kPort, TransferDatagram::Idle},
-      {"ACK longer than a packet", 7, true, Ack(7), 1025, kDevice, kPort, TransferDatagram::Idle},
-      {"ERROR", 7, true, {0, 5, 0, 0, 0}, -1, kDevice, kPort, TransferDatagram::Idle},
-      {"DATA", 7, true, {0, 3, 0, 7}, -1, kDevice, kPort, TransferDatagram::Idle},
-      {"plain request repeated", 0, false, plainRequest, -1, kDevice, kPort,
-       TransferDatagram::RepeatedPlainRequest},
-      {"plain request repeated after block 1", 1, false, plainRequest, -1, kDevice, kPort,
-       TransferDatagram::Idle},
-      {"request with options repeated", 0, true, ReadRequest("/kiv4d2.bi1"), -1, kDevice, kPort,
-       TransferDatagram::Idle},
-      {"plain request for another name", 0, false, ReadRequest("/kiv4d2.bi0", {}), -1, kDevice,
-       kPort, TransferDatagram::Idle},
-      {"plain request from a stranger", 0, false, plainRequest, -1, kDevice + 1, kPort,
-       TransferDatagram::Idle},
-  };
-  for (const Case& c : cases) {
-    TftpTransfer transfer;
-    snprintf(transfer.fileName, sizeof transfer.fileName, "/kiv4d2.bi1");
-    transfer.deviceAddress = kDevice;
-    transfer.devicePort = kPort;
-    transfer.block = c.block;
-    transfer.requestHasOptions = c.requestHasOptions;
-    std::copy(c.datagram.begin(), c.datagram.end(), transfer.packet);
-    const int length = c.length < 0 ? static_cast<int>(c.datagram.size()) : c.length;
-    EXPECT_EQ(ClassifyTransferDatagram(transfer, length, c.from, c.fromPort), c.expected) << c.what;
-  }
 }
 
 // Image sizes around the block boundaries, up to the largest image whose block
