@@ -6,7 +6,7 @@
 
 #include "FinishStage.h"
 #include "ScriptedUi.h"
-#include "StubDeviceRequest.h"
+#include "ScriptedDeviceRequester.h"
 #include "TestClocks.h"
 #include "UpgradeContext.h"
 
@@ -44,13 +44,16 @@ class FinishStageCases : public ::testing::TestWithParam<StageCase> {
     snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
     snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
     snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
-    ScriptDeviceReplies(GetParam().replies);
+    device.Script(GetParam().replies);
+    SetDeviceRequester(&device);
   }
   void TearDown() override {
+    SetDeviceRequester(nullptr);
     SetUi(nullptr);
     Context().devicePort = 80;
   }
   ScriptedUi ui;
+  ScriptedDeviceRequester device;
 };
 
 TEST_P(FinishStageCases, WaitsForTheRebootThenVerifies) {
@@ -72,7 +75,7 @@ TEST_P(FinishStageCases, WaitsForTheRebootThenVerifies) {
   EXPECT_EQ(events[2], "close UploadProgress");
   EXPECT_EQ(std::vector<std::string>(events.begin() + 3, events.end()), c.shownAfterWait);
 
-  const std::vector<RecordedRequest> requests = RecordedRequests();
+  const std::vector<RecordedRequest> requests = device.Recorded();
   ASSERT_EQ(requests.size(), c.expectedRequests);
   for (const RecordedRequest& r : requests) {
     EXPECT_EQ(r.localAddress, kLocal);

@@ -14,8 +14,8 @@
 
 #include "Clock.h"
 #include "Platform.h"
+#include "ScriptedDeviceRequester.h"
 #include "ScriptedUi.h"
-#include "StubDeviceRequest.h"
 #include "TftpServer.h"
 #include "TftpTestPeer.h"
 #include "UpgradeContext.h"
@@ -46,13 +46,14 @@ class TftpFixture : public ::testing::Test {
     context.deviceAddress = 0;
     context.targetImage = {};
     context.transitionImage = {};
-    ScriptDeviceReplies({});
+    SetDeviceRequester(&scriptedDevice);
     // TFTP_TEST_TRACE=1 shows the server's trace while a test runs.
     if (getenv("TFTP_TEST_TRACE")) {
       SetTraceSink([](const std::string& line) { fprintf(stderr, "trace: %s", line.c_str()); });
     }
   }
   void TearDown() override {
+    SetDeviceRequester(nullptr);
     SetUi(nullptr);
     SetTraceSink(nullptr);
     SetClock(nullptr);
@@ -81,5 +82,6 @@ class TftpFixture : public ::testing::Test {
   }
 
   ScriptedUi ui;
+  ScriptedDeviceRequester scriptedDevice;  // answers nothing unless a test scripts it
   TftpListener listener_;
 };

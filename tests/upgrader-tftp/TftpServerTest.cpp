@@ -341,7 +341,7 @@ TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
   ClockScope scope(&clock);
   const std::vector<uint8_t> image = RandomImage(1300, 12);
   Context().targetImage = {image.data(), static_cast<uint32_t>(image.size())};
-  ScriptDeviceReplies({{100, "5.2.1"}});
+  scriptedDevice.Script({{100, "5.2.1"}});
   std::vector<std::string> traces;
   std::mutex tracesMutex;
   SetTraceSink([&](const std::string& line) {
@@ -360,7 +360,7 @@ TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
   EXPECT_TRUE(outcome.completed);
   EXPECT_TRUE(outcome.data == image);
   EXPECT_FALSE(intruder.Receive(packet, 0));
-  const std::vector<RecordedRequest> requests = RecordedRequests();
+  const std::vector<RecordedRequest> requests = scriptedDevice.Recorded();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].deviceAddress, Loopback(45));
   EXPECT_EQ(ui.CountEvents("success|5.2.1"), 1);

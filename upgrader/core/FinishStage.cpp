@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Clock.h"
-#include "DeviceRequest.h"
+#include "DeviceRequester.h"
 #include "Platform.h"
 #include "SendGate.h"
 #include "UpgradeUi.h"
@@ -32,9 +32,9 @@ const char* ExpectedVersion(UpgradeStage stage) {
 // Up to 10 requests for the device's page; true at the first one answered.
 bool DeviceAnswers(uint32_t localAddress, uint32_t deviceAddress) {
   for (int attempt = 0; attempt < kVerifyAttempts; ++attempt) {
-    int received = RunDeviceRequest(localAddress, kVerifyFirstLocalPort, deviceAddress,
-                                    Context().devicePort, "/admin/advanced", ReplyBuffer(),
-                                    kReplyCapacity);
+    int received = GetDeviceRequester().Request(localAddress, kVerifyFirstLocalPort,
+                                                deviceAddress, Context().devicePort,
+                                                "/admin/advanced", ReplyBuffer(), kReplyCapacity);
     if (received > 0) return true;
   }
   return false;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Clock.h"
-#include "DeviceRequest.h"
+#include "DeviceRequester.h"
 #include "DialogLogic.h"
 #include "Platform.h"
 #include "StartUp.h"
@@ -19,8 +19,9 @@ constexpr uint32_t kIdlePollMs = 10;
 
 int RequestDevice(const char* path) {
   UpgradeContext& context = Context();
-  return RunDeviceRequest(context.localAddress, kFirstLocalPort, context.deviceAddress,
-                          context.devicePort, path, ReplyBuffer(), kReplyCapacity);
+  return GetDeviceRequester().Request(context.localAddress, kFirstLocalPort,
+                                      context.deviceAddress, context.devicePort, path,
+                                      ReplyBuffer(), kReplyCapacity);
 }
 
 [[noreturn]] void IdleUntilTheListenerEndsTheProcess() {
