@@ -23,11 +23,13 @@ namespace {
 
 class SilentUi final : public UpgradeUi {
  public:
-  int WarningDialog() override { return 1; }
-  int AddressDialog() override { return 1; }
-  int PasswordDialog() override { return 0; }
-  int ConfirmDialog() override { return 1; }
-  void SuccessDialog() override {}
+  int WarningDialog(const std::string&) override { return 1; }
+  int AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>&) override {
+    return 1;
+  }
+  std::optional<PasswordEntry> PasswordDialog() override { return std::nullopt; }
+  int ConfirmDialog(const UpgradeConfirmation&) override { return 1; }
+  void SuccessDialog(const std::string&, const std::string&) override {}
   void ShowUpgradeError(const std::string& text) override { fprintf(stderr, "%s\n", text.c_str()); }
   void OpenProgress(Progress, const std::string&, int) override {}
   void SetProgressRange(Progress, int) override {}

@@ -70,19 +70,30 @@ class FlowUi final : public ScriptedUi {
     SetEventFile(eventFile_);
   }
 
-  int WarningDialog() override {
+  int WarningDialog(const std::string& productName) override {
     UpgradeContext& context = Context();
     std::fill(std::begin(context.localAddresses), std::end(context.localAddresses), 0u);
     context.localAddresses[0] = pcAddress_;
     context.localAddress = pcAddress_;
-    return ScriptedUi::WarningDialog();
+    return ScriptedUi::WarningDialog(productName);
   }
 
-  int ConfirmDialog() override {
-    const bool twoStage = Context().Stage() == UpgradeStage::Transition;
-    AppendLine(eventFile_, std::string("form|") + (twoStage ? "304|" : "103|") +
+  int AddressDialog(const AddressPrompt& prompt,
+                    const std::function<bool(const AddressEntry&)>& accept) override {
+    std::string line = "address shows|" + prompt.productName + "|" +
+                       (prompt.phone ? "phone" : "adapter") + "|" + prompt.targetVersion;
+    for (const std::string& address : prompt.localAddresses) line += "|" + address;
+    AppendLine(eventFile_, line);
+    return ScriptedUi::AddressDialog(prompt, accept);
+  }
+
+  int ConfirmDialog(const UpgradeConfirmation& confirmation) override {
+    AppendLine(eventFile_, std::string("form|") + (confirmation.twoStages ? "304|" : "103|") +
                                Context().tftpFileName.Get());
-    return ScriptedUi::ConfirmDialog();
+    AppendLine(eventFile_, "confirm shows|" + std::string(confirmation.device.softwareVersion) +
+                               "|" + confirmation.targetVersion + "|" +
+                               confirmation.transitionVersion);
+    return ScriptedUi::ConfirmDialog(confirmation);
   }
 
  private:

@@ -1,10 +1,12 @@
 #include "DeviceRequest.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Clock.h"
+#include "DialogLogic.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
@@ -79,7 +81,9 @@ int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t de
       resendUsed = true;
       continue;
     }
-    if (Ui().PasswordDialog() != 1) UserAbort();
+    const std::optional<PasswordEntry> entry = Ui().PasswordDialog();
+    if (!entry) UserAbort();
+    StorePasswordEntry(entry->userName, entry->password);
     resendUsed = false;
   }
 }

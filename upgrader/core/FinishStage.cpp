@@ -110,5 +110,5 @@ void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed) 
     Ui().ShowUpgradeError("Upgrade Failed: Version not matching");
     return;
   }
-  if (stage == UpgradeStage::Target) Ui().SuccessDialog();
+  if (stage == UpgradeStage::Target) Ui().SuccessDialog(Context().deviceAddressText, reported);
 }

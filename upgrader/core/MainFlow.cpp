@@ -28,6 +28,33 @@ int RequestDevice(const char* path) {
   for (;;) GetClock().SleepMs(kIdlePollMs);
 }
 
+AddressPrompt MakeAddressPrompt() {
+  const UpgradeContext& context = Context();
+  AddressPrompt prompt;
+  prompt.productName = context.imageProductName;
+  prompt.phone = context.phoneImage;
+  prompt.targetVersion = context.targetVersion;
+  for (uint32_t address : context.localAddresses) {
+    if (address == 0) break;
+    prompt.localAddresses.push_back(DottedAddress(address));
+  }
+  return prompt;
+}
+
+bool AcceptAddressEntry(const AddressEntry& entry) {
+  return AcceptDeviceAddress(entry.deviceAddress, entry.localAddressIndex);
+}
+
+UpgradeConfirmation MakeConfirmation() {
+  const UpgradeContext& context = Context();
+  UpgradeConfirmation confirmation;
+  confirmation.device = context.identity;
+  confirmation.targetVersion = context.targetVersion;
+  confirmation.twoStages = context.Stage() == UpgradeStage::Transition;
+  if (confirmation.twoStages) confirmation.transitionVersion = context.transitionVersion;
+  return confirmation;
+}
+
 }  // namespace
 
 std::string UpgradeRequestPath(uint16_t port) {
@@ -57,14 +84,14 @@ void DecideUpgradeStages() {
 
 int RunUpgrader() {
   StartUp();
-  if (Ui().WarningDialog() != 1) return 0;
-  if (Ui().AddressDialog() != 1) return 0;
+  if (Ui().WarningDialog(Context().imageProductName) != 1) return 0;
+  if (Ui().AddressDialog(MakeAddressPrompt(), AcceptAddressEntry) != 1) return 0;
   if (RequestDevice("/admin/advanced") <= 0) {
     Ui().ShowUpgradeError("Upgrade Failed: No Response From KIV");
     return 0;
   }
   DecideUpgradeStages();
-  if (Ui().ConfirmDialog() != 1) {
+  if (Ui().ConfirmDialog(MakeConfirmation()) != 1) {
     Ui().ShowUpgradeError("Upgrade Failed: User Abort");
     return 0;
   }

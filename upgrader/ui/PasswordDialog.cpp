@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "DialogLogic.h"
 
 namespace kivui {
 
@@ -43,7 +42,7 @@ PasswordDialog::PasswordDialog()
   SetDefaultButton(ok);
   passwordEntry_->setFocus();
   connect(ok, &QPushButton::clicked, this, [this] {
-    StorePasswordEntry(userEntry_->text().toStdString(), passwordEntry_->text().toStdString());
+    entered_ = {userEntry_->text().toStdString(), passwordEntry_->text().toStdString()};
     passwordEntry_->clear();
     done(1);
   });
