@@ -9,6 +9,7 @@
 #include "FetchWait.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -27,18 +28,11 @@ class ManualClock final : public Clock {
 class FetchWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&clock);
     Context().fetchWaitMs = 5000;
     Context().fetchWaitAfterRefusalMs = 1000;
   }
-  void TearDown() override {
-    SetClock(nullptr);
-    Context().fetchWaitMs = savedWaitMs_;
-    Context().fetchWaitAfterRefusalMs = savedWaitAfterRefusalMs_;
-  }
-  const uint32_t savedWaitMs_ = Context().fetchWaitMs;
-  const uint32_t savedWaitAfterRefusalMs_ = Context().fetchWaitAfterRefusalMs;
-  ManualClock clock;
+  UpgraderTestScope upgrader_;
+  ManualClock& clock = upgrader_.UseClock<ManualClock>();
   FetchWait wait;
 };
 

@@ -9,6 +9,7 @@
 #include "ScriptedDeviceRequester.h"
 #include "TestClocks.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -33,12 +34,10 @@ void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
 class FinishStageCases : public ::testing::TestWithParam<StageCase> {
  protected:
   void SetUp() override {
-    SetUi(&ui);
     UpgradeContext& context = Context();
     context.phoneImage = GetParam().phone;
     context.SetStage(GetParam().stage);
     context.devicePort = 8080;
-    context.identity = DeviceIdentity{};
     snprintf(context.identity.softwareVersion, sizeof context.identity.softwareVersion, "%s",
              GetParam().versionBeforeUpgrade);
     snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
@@ -47,19 +46,14 @@ class FinishStageCases : public ::testing::TestWithParam<StageCase> {
     device.Script(GetParam().replies);
     SetDeviceRequester(&device);
   }
-  void TearDown() override {
-    SetDeviceRequester(nullptr);
-    SetUi(nullptr);
-    Context().devicePort = 80;
-  }
   ScriptedUi ui;
   ScriptedDeviceRequester device;
+  UpgraderTestScope upgrader{&ui};
 };
 
 TEST_P(FinishStageCases, WaitsForTheRebootThenVerifies) {
   const StageCase& c = GetParam();
-  VirtualClock clock(5000);
-  ClockScope scope(&clock);
+  const VirtualClock& clock = upgrader.UseClock<VirtualClock>(5000);
   ui.OpenProgress(UploadProgress, "Uploading Firmware To KIV", 3);
 
   FinishStage(kLocal, kDevice, c.completed);
@@ -126,15 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
 // 2^27, and a wait across the wrap still lasts 937 ticks.
 TEST(RebootWait, LastsNineHundredThirtySevenTicksAcrossTheClockWrap) {
   ScriptedUi ui;
-  SetUi(&ui);
+  UpgraderTestScope upgrader(&ui);
   for (uint32_t start : {0u, 1000u, 0xFFFFFFFFu - 320, 0xFFFFFFFFu - 5, 0xFFFFFFFFu}) {
-    VirtualClock clock(start);
-    ClockScope scope(&clock);
+    const VirtualClock& clock = upgrader.UseClock<VirtualClock>(start);
     RebootWait();
     EXPECT_EQ(clock.Sleeps(), static_cast<int>(kRebootWaitTicks)) << start;
     EXPECT_EQ(ui.LastPosition(UploadProgress), static_cast<int>(kRebootWaitTicks)) << start;
   }
-  SetUi(nullptr);
 }
 
 }  // namespace

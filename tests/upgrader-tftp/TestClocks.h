@@ -91,12 +91,3 @@ class SkipSleepClock final : public Clock {
   std::chrono::steady_clock::time_point origin_;
   std::atomic<uint32_t> skipped_{0};
 };
-
-// Installs a clock for the life of a test.
-class ClockScope {
- public:
-  explicit ClockScope(Clock* clock) { SetClock(clock); }
-  ~ClockScope() { SetClock(nullptr); }
-  ClockScope(const ClockScope&) = delete;
-  ClockScope& operator=(const ClockScope&) = delete;
-};

@@ -1,5 +1,5 @@
-// Common ground of the TFTP server tests: scripted windows, a clean process
-// state, random images and a server run in the background.
+// Common ground of the TFTP server tests: scripted windows and device, a clean
+// process state, random images and a server run in the background.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
 #include "Platform.h"
 #include "ScriptedDeviceRequester.h"
 #include "ScriptedUi.h"
 #include "TftpServer.h"
 #include "TftpTestPeer.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 inline std::vector<uint8_t> RandomImage(size_t size, uint32_t seed) {
   std::mt19937 random(seed);
@@ -34,29 +34,16 @@ class TftpFixture : public ::testing::Test {
   static constexpr const char* kName = "/kiv4d2.bi1";
 
   void SetUp() override {
-    SetUi(&ui);
     UpgradeContext& context = Context();
-    context.SetStage(UpgradeStage::Target);
-    context.phoneImage = false;
     context.tftpFileName.Set(kName);
     snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
     snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
     snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
-    context.identity = DeviceIdentity{};
-    context.deviceAddress = 0;
-    context.targetImage = {};
-    context.transitionImage = {};
     SetDeviceRequester(&scriptedDevice);
     // TFTP_TEST_TRACE=1 shows the server's trace while a test runs.
     if (getenv("TFTP_TEST_TRACE")) {
       SetTraceSink([](const std::string& line) { fprintf(stderr, "trace: %s", line.c_str()); });
     }
-  }
-  void TearDown() override {
-    SetDeviceRequester(nullptr);
-    SetUi(nullptr);
-    SetTraceSink(nullptr);
-    SetClock(nullptr);
   }
 
   // Binds a listener on the given loopback address (system-chosen port) for
@@ -83,5 +70,6 @@ class TftpFixture : public ::testing::Test {
 
   ScriptedUi ui;
   ScriptedDeviceRequester scriptedDevice;  // answers nothing unless a test scripts it
+  UpgraderTestScope upgrader{&ui};
   TftpListener listener_;
 };

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
-  VirtualClock still;  // only polls that time out count: the interval is >= 100 ms
-  ClockScope scope(&still);
+  // Only waits that time out count: the resend interval lasts 100 ms or more.
+  upgrader.UseClock<VirtualClock>();
   const std::vector<uint8_t> image = RandomImage(1000, 3);
   Listen(12, Loopback(13));
   auto served = ServeInBackground(image, -1);
@@ -156,8 +156,7 @@ TEST_F(TftpFixture, PlainClientIgnoringTheOackIsServedWithoutOptions) {
 // A client that asked for options and repeats its request has seen nothing:
 // it gets the OACK again on time, not DATA.
 TEST_F(TftpFixture, RepeatedRequestWithOptionsDoesNotSkipTheOack) {
-  ScaledClock fast(20);
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(20);
   const std::vector<uint8_t> image = RandomImage(700, 4);
   Listen(16, Loopback(17));
   auto served = ServeInBackground(image, 200000);
@@ -184,8 +183,7 @@ TEST_F(TftpFixture, RepeatedRequestWithOptionsDoesNotSkipTheOack) {
 }
 
 TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
-  ScaledClock fast(50);  // 100 ms of the clock pass in 2 ms
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(50);  // 100 ms of the clock pass in 2 ms
   const std::vector<uint8_t> image = RandomImage(1000, 5);
   Listen(18, Loopback(19));
   auto served = ServeInBackground(image, 500000);
@@ -203,8 +201,7 @@ TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
 }
 
 TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
-  ScaledClock fast(50);
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(50);
   const std::vector<uint8_t> image = RandomImage(1500, 6);
   Listen(20, Loopback(21));
   auto served = ServeInBackground(image, 500000);
@@ -230,11 +227,10 @@ TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
   EXPECT_EQ(served.get(), ServeOutcome::Completed);
 }
 
-// On a clock that stands still, only polls that time out count toward a resend
-// (1 ms each): a burst of duplicate ACKs must add nothing.
+// On a clock that moves only while the socket is silent, a burst of duplicate
+// ACKs must bring nothing nearer to a resend.
 TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
-  VirtualClock still;
-  ClockScope scope(&still);
+  upgrader.UseClock<VirtualClock>();
   const std::vector<uint8_t> image = RandomImage(1000, 8);
   Listen(22, Loopback(23));
   auto served = ServeInBackground(image, -1);
@@ -337,8 +333,7 @@ TEST_F(TftpFixture, SecondReadRequestDuringTransferIsIgnored) {
 // traced), the device itself is served, and the version is checked at the
 // device's address.
 TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
-  SkipSleepClock clock;  // the reboot wait passes at once
-  ClockScope scope(&clock);
+  upgrader.UseClock<SkipSleepClock>();  // the reboot wait passes at once
   const std::vector<uint8_t> image = RandomImage(1300, 12);
   Context().targetImage = {image.data(), static_cast<uint32_t>(image.size())};
   scriptedDevice.Script({{100, "5.2.1"}});
@@ -373,8 +368,7 @@ TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
 // 10% of the datagrams lost in each direction while strangers flood the port
 // with junk: the image still arrives byte-exact and no stranger gets a byte.
 TEST_F(TftpFixture, CompletesThroughLossAndJunk) {
-  ScaledClock fast(10);  // the server resends after 10 ms
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(10);  // the server resends after 10 ms
   const std::vector<uint8_t> image = RandomImage(120 * 1024 + 77, 11);
   Listen(30, Loopback(32));
   auto served = ServeInBackground(image, 100000);
