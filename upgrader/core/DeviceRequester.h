@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The flow's requests bind the first free local port from here (HttpClient.h).
+constexpr uint16_t kFirstLocalHttpPort = 23456;
+
 class DeviceRequester {
  public:
   virtual ~DeviceRequester() = default;

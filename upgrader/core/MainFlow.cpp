@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr uint16_t kFirstLocalPort = 23456;
 constexpr uint32_t kIdlePollMs = 10;
 
 int RequestDevice(const char* path) {
   UpgradeContext& context = Context();
-  return GetDeviceRequester().Request(context.localAddress, kFirstLocalPort,
+  return GetDeviceRequester().Request(context.localAddress, kFirstLocalHttpPort,
                                       context.deviceAddress, context.devicePort, path,
                                       ReplyBuffer(), kReplyCapacity);
 }

@@ -90,7 +90,7 @@ struct TransferSession {
         socket(listener.socket),
         deviceAddress(request.address),
         devicePort(request.port) {
-    title.reserve(160);
+    title.reserve(kProgressTitleCapacity);
   }
 
   TftpTransfer transfer;

@@ -30,12 +30,14 @@ struct AddressPrompt {
 
 // What the user entered in the address window.
 struct AddressEntry {
-  std::string deviceAddress;   // as typed
+  static constexpr int kMaxChars = 31;  // of the address; longer entries are cut
+  std::string deviceAddress;            // as typed
   int localAddressIndex = -1;  // the PC address chosen, into localAddresses; -1: none
 };
 
 // What the user entered in the password window.
 struct PasswordEntry {
+  static constexpr int kMaxChars = 126;  // of each; longer entries are cut
   std::string userName;
   std::string password;  // memory only: never traced, logged or written anywhere
 };

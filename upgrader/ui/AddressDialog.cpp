@@ -66,7 +66,7 @@ AddressDialog::AddressDialog(const AddressPrompt& prompt,
 
   AddTextBox(1008, 13, 42, 148, 56, prompt.phone ? kPhoneHelpText : kAdapterHelpText);
   addressEntry_ = AddEntry(1000, 26, 103, 109, 15, QString());
-  addressEntry_->setMaxLength(31);
+  addressEntry_->setMaxLength(AddressEntry::kMaxChars);
   QPushButton* ok = AddButton(1, 26, 126, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 86, 126, 50, 14, QStringLiteral("Cancel"));
   SetDefaultButton(ok);
