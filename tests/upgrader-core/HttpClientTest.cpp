@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "Clock.h"
-#include "DialogLogic.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedUi.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 

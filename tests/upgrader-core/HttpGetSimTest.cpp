@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DialogLogic.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
 #include "SimRunner.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 

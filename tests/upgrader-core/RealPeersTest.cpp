@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "DialogLogic.h"
 #include "Digest.h"
 #include "HttpClient.h"
 #include "ScriptedUi.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 

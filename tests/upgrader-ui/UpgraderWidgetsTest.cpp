@@ -24,7 +24,6 @@
 
 #include "AddressDialog.h"
 #include "ConfirmDialog.h"
-#include "DialogLogic.h"
 #include "DownloadWaitDialog.h"
 #include "ModalDriver.h"
 #include "PasswordDialog.h"
@@ -34,6 +33,7 @@
 #include "SuccessDialog.h"
 #include "UpgraderFont.h"
 #include "UploadProgressDialog.h"
+#include "UserEntries.h"
 #include "WaitDialog.h"
 #include "WarningDialog.h"
 

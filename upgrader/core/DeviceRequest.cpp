@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "Clock.h"
-#include "DialogLogic.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
+#include "UserEntries.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "Clock.h"
 #include "DeviceRequester.h"
-#include "DialogLogic.h"
 #include "Platform.h"
 #include "StartUp.h"
 #include "TftpServer.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
+#include "UserEntries.h"
 
 namespace {
 

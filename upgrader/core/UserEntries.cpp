@@ -1,4 +1,4 @@
-#include "DialogLogic.h"
+#include "UserEntries.h"
 
 #include <cstdio>
 #include <algorithm>

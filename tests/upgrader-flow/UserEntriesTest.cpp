@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "DialogLogic.h"
 #include "Platform.h"
 #include "TftpFileNamePattern.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 
