@@ -134,7 +134,7 @@ TransferEvent AwaitEvent(TransferSession& session, uint32_t intervalStartMs) {
 
 // Carries out one action of the transfer; true when the transfer has ended.
 bool CarryOut(TransferSession& session, TransferEvent event, TransferAction action,
-           uint32_t& intervalStartMs) {
+              uint32_t& intervalStartMs) {
   const TftpTransfer& transfer = session.transfer;
   switch (action) {
     case TransferAction::Wait:

@@ -61,7 +61,9 @@ class UpgradeUi {
   // "Invalid IP Address" and stays open. 1 once an entry was accepted.
   virtual int AddressDialog(const AddressPrompt& prompt,
                             const std::function<bool(const AddressEntry&)>& accept) = 0;
-  // Cancel ends the process through UserAbort() and does not come back.
+  // Cancel ends the process through UserAbort() and does not come back. A
+  // front end with no entry to give returns none: the upgrade then ends as
+  // cancelled.
   virtual std::optional<PasswordEntry> PasswordDialog() = 0;
   virtual int ConfirmDialog(const UpgradeConfirmation& confirmation) = 0;
   // version: what the device reports after the upgrade.
