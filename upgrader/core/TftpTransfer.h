@@ -10,23 +10,24 @@
 // listening port. Every request is answered first with the OACK, also a
 // request without options:
 //
-//   state               event            next state          action
-//   AwaitingOptionAck   Ack (of 0)       AwaitingDataAck     SendNextBlock (1)
-//   AwaitingPlainStart  Ack (of 0)       AwaitingDataAck     SendNextBlock (1)
-//   AwaitingPlainStart  RepeatedRequest  AwaitingDataAck     SendNextBlock (1)
-//   AwaitingPlainStart  TimeOut          AwaitingDataAck     SendNextBlock (1)
-//   AwaitingDataAck     Ack              AwaitingDataAck     SendNextBlock
-//                       (of the last)    Done                Complete
-//   any awaiting state  TimeOut          unchanged           Resend
-//                       (the 30th)       Failed              Fail
-//   otherwise                            unchanged           Wait
+//   state               event             next state        action
+//   AwaitingOptionAck   Ack (of 0)        AwaitingDataAck   SendNextBlock (1)
+//                       TimeOut           unchanged         Resend (the OACK)
+//   AwaitingPlainStart  Ack (of 0)        AwaitingDataAck   SendNextBlock (1)
+//                       RepeatedRequest   AwaitingDataAck   SendNextBlock (1)
+//                       TimeOut           AwaitingDataAck   SendNextBlock (1)
+//   AwaitingDataAck     Ack               AwaitingDataAck   SendNextBlock
+//                       Ack of the last   Done              Complete
+//                       TimeOut           unchanged         Resend (the block)
+//   any of these three  the 30th TimeOut  Failed            Fail
+//   any state           anything else     unchanged         Wait
 //
 // A client that asked for no option owes no ACK 0 (RFC 2347); plain RFC 1350
 // clients ignore the OACK, so one that repeats its request or stays silent for
 // a resend interval is served from block 1 on. OtherAck (a late copy or a
 // stray) never causes a send, so a delayed packet cannot double the traffic.
-// An acknowledgement resets the count of silent intervals; starting a plain
-// client on its silence does not.
+// Moving on at an acknowledgement or a repeated request resets the count of
+// silent intervals; starting a plain client on its silence does not.
 #pragma once
 
 #include <cstddef>
