@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "Platform.h"
@@ -24,11 +23,13 @@ namespace {
 
 class SilentUi final : public UpgradeUi {
  public:
-  int WarningDialog() override { return 1; }
-  int AddressDialog() override { return 1; }
-  int PasswordDialog() override { return 0; }
-  int ConfirmDialog() override { return 1; }
-  void SuccessDialog() override {}
+  int WarningDialog(const std::string&) override { return 1; }
+  int AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>&) override {
+    return 1;
+  }
+  std::optional<PasswordEntry> PasswordDialog() override { return std::nullopt; }
+  int ConfirmDialog(const UpgradeConfirmation&) override { return 1; }
+  void SuccessDialog(const std::string&, const std::string&) override {}
   void ShowUpgradeError(const std::string& text) override { fprintf(stderr, "%s\n", text.c_str()); }
   void OpenProgress(Progress, const std::string&, int) override {}
   void SetProgressRange(Progress, int) override {}
@@ -77,16 +78,9 @@ int main(int argc, char** argv) {
   for (;;) {
     TftpReadRequest request;
     if (!AwaitReadRequest(listener, request)) continue;
-    auto transfer = std::make_unique<TftpTransfer>();
-    snprintf(transfer->fileName, sizeof transfer->fileName, "%s", request.fileName);
-    transfer->socket = listener.socket;
-    transfer->localAddress = listener.localAddress;
-    transfer->localPort = listener.port;
-    transfer->deviceAddress = request.address;
-    transfer->devicePort = request.port;
-    transfer->requestHasOptions = request.hasOptions;
-    PrepareTransfer(*transfer, context.targetImage.data, context.targetImage.size);
-    if (!ServeImage(*transfer)) fprintf(stderr, "transfer failed\n");
+    if (!ServeImage(listener, request, context.targetImage.data, context.targetImage.size)) {
+      fprintf(stderr, "transfer failed\n");
+    }
     if (countResends) fprintf(stderr, "resends: %d\n", resends);
     resends = 0;
   }

@@ -6,8 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "DialogLogic.h"
-#include "UpgradeContext.h"
 
 const char* ScriptedUi::Name(Progress window) {
   switch (window) {
@@ -106,13 +104,14 @@ int ScriptedUi::TakeAnswer(std::deque<int>& answers, int fallback) {
   return answer;
 }
 
-int ScriptedUi::WarningDialog() {
+int ScriptedUi::WarningDialog(const std::string&) {
   int answer = TakeAnswer(warningAnswers, 1);
   Record("warning|" + std::to_string(answer));
   return answer;
 }
 
-int ScriptedUi::AddressDialog() {
+int ScriptedUi::AddressDialog(const AddressPrompt&,
+                              const std::function<bool(const AddressEntry&)>& accept) {
   for (;;) {
     std::string text;
     {
@@ -126,7 +125,7 @@ int ScriptedUi::AddressDialog() {
       Record("address|cancel");
       return 0;
     }
-    if (AcceptDeviceAddress(text, localAddressIndex)) {
+    if (accept({text, localAddressIndex})) {
       Record("address|" + text);
       return 1;
     }
@@ -134,7 +133,7 @@ int ScriptedUi::AddressDialog() {
   }
 }
 
-int ScriptedUi::PasswordDialog() {
+std::optional<PasswordEntry> ScriptedUi::PasswordDialog() {
   std::pair<std::string, std::string> entry;
   bool have = false;
   {
@@ -150,18 +149,17 @@ int ScriptedUi::PasswordDialog() {
     UserAbort();
   }
   Record("password|" + entry.first);  // the password itself is never recorded
-  StorePasswordEntry(entry.first, entry.second);
-  return 1;
+  return PasswordEntry{entry.first, entry.second};
 }
 
-int ScriptedUi::ConfirmDialog() {
+int ScriptedUi::ConfirmDialog(const UpgradeConfirmation&) {
   int answer = TakeAnswer(confirmAnswers, 1);
   Record("confirm|" + std::to_string(answer));
   return answer;
 }
 
-void ScriptedUi::SuccessDialog() {
-  Record(std::string("success|") + Context().identity.softwareVersion);
+void ScriptedUi::SuccessDialog(const std::string&, const std::string& version) {
+  Record("success|" + version);
 }
 
 void ScriptedUi::ShowUpgradeError(const std::string& text) {

@@ -22,7 +22,7 @@ class ScriptedUi : public UpgradeUi {
   std::deque<int> warningAnswers;  // default 1
   std::deque<int> confirmAnswers;  // default 1
   // Each AddressDialog tries these texts in turn until one is accepted; an
-  // empty text, or running out, is Cancel. (local index -1: keep the current)
+  // empty text, or running out, is Cancel. (local index -1: none chosen)
   std::deque<std::string> addressEntries;
   int localAddressIndex = 0;
   // Each PasswordDialog takes one pair; none left means Cancel (User Abort).
@@ -53,11 +53,12 @@ class ScriptedUi : public UpgradeUi {
 
   static const char* Name(Progress window);
 
-  int WarningDialog() override;
-  int AddressDialog() override;
-  int PasswordDialog() override;
-  int ConfirmDialog() override;
-  void SuccessDialog() override;
+  int WarningDialog(const std::string& productName) override;
+  int AddressDialog(const AddressPrompt& prompt,
+                    const std::function<bool(const AddressEntry&)>& accept) override;
+  std::optional<PasswordEntry> PasswordDialog() override;
+  int ConfirmDialog(const UpgradeConfirmation& confirmation) override;
+  void SuccessDialog(const std::string& deviceAddress, const std::string& version) override;
   void ShowUpgradeError(const std::string& text) override;
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
   void SetProgressRange(Progress window, int rangeMax) override;

@@ -6,6 +6,7 @@
 
 #include "DeviceIdentity.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(FindLabelledValue, Cases) {
 }
 
 TEST(ReadDeviceIdentity, RefreshesOnlyTheLabelsFound) {
-  Context().identity = DeviceIdentity{};
+  UpgraderTestScope upgrader;
   const char* first =
       "HTTP/1.1 200 OK\r\n\r\n<table>"
       "<tr><td>Product Name:</td><td>KIV-800</td></tr>"

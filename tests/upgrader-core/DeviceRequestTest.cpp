@@ -16,6 +16,7 @@
 #include "ScriptedHttpServer.h"
 #include "ScriptedUi.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ bool Authorized(const std::string& request) {
 
 class RunDeviceRequestTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Context().auth = AuthState{};
-    std::strcpy(Context().deviceAddressText, "127.0.5.10");
-    SetUi(&ui_);
-  }
-  void TearDown() override { SetUi(nullptr); }
+  void SetUp() override { std::strcpy(Context().deviceAddressText, "127.0.5.10"); }
 
   int Run(const ScriptedHttpServer& server) {
     return RunDeviceRequest(0, 23456, server.Address(), server.Port(), "/admin/advanced",
@@ -41,6 +37,7 @@ class RunDeviceRequestTest : public ::testing::Test {
   }
 
   ScriptedUi ui_;
+  UpgraderTestScope upgrader_{&ui_};
 };
 
 TEST_F(RunDeviceRequestTest, DeviceWithoutPasswordNeedsOneAttempt) {
@@ -161,7 +158,7 @@ TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
     holders.push_back(fd);
   }
   ThreadCheckingUi ui;
-  SetUi(&ui);
+  UpgraderTestScope upgrader(&ui);
   SetEndProcessHook([&ui] {
     for (const std::string& e : ui.Events()) fprintf(stderr, "%s\n", e.c_str());
   });
@@ -171,8 +168,6 @@ TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
               "open Wait\\|Connecting with KIV@[^\n]*\n"
               "error\\|Upgrade Failed: Can't bind HTTP socket \\(calling thread\\)");
   for (int h : holders) close(h);
-  SetEndProcessHook(nullptr);
-  SetUi(nullptr);
 }
 
 }  // namespace

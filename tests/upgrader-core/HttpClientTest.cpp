@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "DialogLogic.h"
+#include "Clock.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedUi.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 
@@ -41,14 +43,7 @@ uint32_t Loopback(const char* text) {
 class HttpGetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Context().auth = AuthState{};
-    Context().identity = DeviceIdentity{};
-    SetUi(&ui_);
     SetTraceSink([this](const std::string& line) { trace_.push_back(line); });
-  }
-  void TearDown() override {
-    SetTraceSink(nullptr);
-    SetUi(nullptr);
   }
 
   int Get(const ScriptedHttpServer& server, const char* path, uint32_t local = 0) {
@@ -58,6 +53,7 @@ class HttpGetTest : public ::testing::Test {
 
   ScriptedUi ui_;
   std::vector<std::string> trace_;
+  UpgraderTestScope upgrader_{&ui_};
 };
 
 TEST_F(HttpGetTest, DeviceWithoutPasswordGetsTheThreeLineRequest) {
@@ -204,13 +200,16 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
       sleeps.push_back(ms);
       now += ms;
     }
+    bool WaitReadable(int, uint32_t) override {
+      ADD_FAILURE() << "the HTTP exchange waits on its own bounds, not on the clock";
+      return false;
+    }
     uint32_t now = 7000;
     std::vector<uint32_t> sleeps;
-  } clock;
-  SetClock(&clock);
+  };
+  const SleepRecordingClock& clock = upgrader_.UseClock<SleepRecordingClock>();
   const int received = HttpGet(0, kFirstLocalPort, Loopback("127.0.5.4"), ntohs(a.sin_port), "/",
                                ReplyBuffer(), kReplyCapacity);
-  SetClock(nullptr);
   EXPECT_EQ(received, 0);
   int attempts = 0;
   for (const std::string& line : trace_) attempts += line.rfind("HTTP connect failed", 0) == 0;
@@ -221,7 +220,7 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
 
 TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
   ScriptedUi ui;
-  SetUi(&ui);
+  UpgraderTestScope upgrader(&ui);
   SetEndProcessHook([&ui] {
     for (const std::string& e : ui.Events()) fprintf(stderr, "%s\n", e.c_str());
   });
@@ -247,8 +246,6 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
                       kReplyCapacity),
               ::testing::ExitedWithCode(0), "error\\|Upgrade Failed: Can't bind HTTP socket");
   cleanup();
-  SetEndProcessHook(nullptr);
-  SetUi(nullptr);
 }
 
 // The values of a challenge are copied into the next request's Authorization

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DialogLogic.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
 #include "SimRunner.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ uint32_t HostOrder(const std::string& dotted) {
 
 class SimHttpGetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Context().auth = AuthState{};
-    Context().identity = DeviceIdentity{};
-    SetUi(&ui_);
-  }
-  void TearDown() override { SetUi(nullptr); }
 
   int Get(const SimRunner& sim, const char* path) {
     Context().devicePort = sim.Port();
@@ -41,6 +36,7 @@ class SimHttpGetTest : public ::testing::Test {
   }
 
   ScriptedUi ui_;
+  UpgraderTestScope upgrader_{&ui_};
 };
 
 TEST_F(SimHttpGetTest, DeviceWithoutPassword) {

@@ -20,11 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "DialogLogic.h"
 #include "Digest.h"
 #include "HttpClient.h"
 #include "ScriptedUi.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 
@@ -154,12 +155,6 @@ class PeerServer {
 
 class RealPeerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Context().auth = AuthState{};
-    Context().identity = DeviceIdentity{};
-    SetUi(&ui_);
-  }
-  void TearDown() override { SetUi(nullptr); }
 
   int Get(const char* address, uint16_t port, const char* path) {
     return HttpGet(HostOrder("127.0.5.50"), 23456, HostOrder(address), port, path, ReplyBuffer(),
@@ -186,6 +181,7 @@ class RealPeerTest : public ::testing::Test {
   }
 
   ScriptedUi ui_;
+  UpgraderTestScope upgrader_{&ui_};
 };
 
 TEST_F(RealPeerTest, Lighttpd) {

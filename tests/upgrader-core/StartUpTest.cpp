@@ -8,6 +8,7 @@
 #include "CarriedFirmware.h"
 #include "StartUp.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST(IdentifyProduct, EveryRowAndThePrefixRows) {
       {"kiv080", "ODM-Product", false},
       {"", "ODM-Product", false},
   };
+  UpgraderTestScope upgrader;
   for (const ProductCase& c : cases) {
     SCOPED_TRACE(c.identifier);
     Context().phoneImage = true;  // a match or no match both decide the flag
@@ -98,8 +100,7 @@ TEST(LoadCarriedFirmware, OneStageNeverLooksAtTheTransitionImage) {
   unsigned char copy[130];
   std::memcpy(copy, target, sizeof copy);
   std::strcpy(reinterpret_cast<char*>(copy) + 92, "5.1.6");
-  Context().transitionImage = CarriedImage{};
-  Context().transitionVersion[0] = '\0';
+  UpgraderTestScope upgrader;
   LoadCarriedFirmware({{copy, 130}, {transition, 130}, UpgradeStage::Target});
   EXPECT_EQ(Context().Stage(), UpgradeStage::Target);
   EXPECT_EQ(Context().targetImage.data, copy);
@@ -114,6 +115,7 @@ TEST(LoadCarriedFirmware, OneStageNeverLooksAtTheTransitionImage) {
 TEST(LoadCarriedFirmware, VersionTextIsCutTo35Characters) {
   unsigned char image[128];
   std::memset(image, 'v', sizeof image);  // no terminating zero inside the header
+  UpgraderTestScope upgrader;
   LoadCarriedFirmware({{image, 128}, {}, UpgradeStage::Target});
   EXPECT_EQ(std::string(Context().targetVersion), std::string(35, 'v'));
 }

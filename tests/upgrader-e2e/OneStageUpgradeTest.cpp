@@ -64,6 +64,7 @@ TEST(OneStageUpgrade, DeviceWithoutPassword) {
   const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), script);
   ExpectEndedWithZero(outcome);
 
+  EXPECT_TRUE(outcome.Has("address shows|QB5|adapter|5.2.1|" + hosts.pc)) << outcome.Text();
   EXPECT_TRUE(outcome.Has("address|Invalid IP Address|256.1.1.1")) << outcome.Text();
   EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
   EXPECT_EQ(outcome.Count("password|"), 0);

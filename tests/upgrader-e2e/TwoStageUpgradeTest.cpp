@@ -47,6 +47,9 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
     ASSERT_EQ(forms.size(), 1u) << outcome.Text();
     const std::string firstName = forms[0].substr(9);
     EXPECT_EQ(forms[0].substr(0, 9), c.twoStages ? "form|304|" : "form|103|");
+    EXPECT_TRUE(outcome.Has(std::string("confirm shows|") + c.deviceVersion + "|5.2.1|" +
+                            (c.twoStages ? "3.1.7" : "")))
+        << outcome.Text();
     EXPECT_TRUE(IsTftpFileName(firstName, '0'))
         << firstName;
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include "DialogLogic.h"
 #include "MainFlow.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
@@ -25,23 +24,26 @@ class ProbeUi final : public UpgradeUi {
  public:
   ProbeUi(std::string device, uint32_t pc) : device_(std::move(device)), pc_(pc) {}
 
-  int WarningDialog() override {
+  int WarningDialog(const std::string&) override {
     // The PC's one address, whatever its host name resolves to.
     Context().localAddresses[0] = pc_;
     Context().localAddresses[1] = 0;
     return 1;
   }
-  int AddressDialog() override { return AcceptDeviceAddress(device_, 0) ? 1 : 0; }
-  int PasswordDialog() override {
+  int AddressDialog(const AddressPrompt&,
+                    const std::function<bool(const AddressEntry&)>& accept) override {
+    return accept({device_, 0}) ? 1 : 0;
+  }
+  std::optional<PasswordEntry> PasswordDialog() override {
     Print("password window: cancelled");
     UserAbort();
   }
-  int ConfirmDialog() override {
+  int ConfirmDialog(const UpgradeConfirmation&) override {
     upgradeClicked_ = std::chrono::steady_clock::now();
     Print("upgrade clicked");
     return 1;
   }
-  void SuccessDialog() override { Print("success"); }
+  void SuccessDialog(const std::string&, const std::string&) override { Print("success"); }
   void ShowUpgradeError(const std::string& text) override { Print("error " + text); }
   void OpenProgress(Progress window, const std::string& title, int) override {
     Print("open " + std::to_string(static_cast<int>(window)) + " " + title);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "Clock.h"
 #include "MainFlow.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
@@ -21,10 +23,15 @@ namespace {
 
 // Real time, except that the reboot wait's 32 ms sleeps pass at once: the
 // wait's 937 ticks take about a second instead of thirty. Shorter sleeps (the
-// request worker, the TFTP polls, the main flow) stay real.
+// request worker, the main flow) and the waits on the TFTP socket stay real.
 class RebootSkippingClock final : public Clock {
  public:
-  uint32_t NowMs() override { return real_.NowMs() + skipped_; }
+  uint32_t NowMs() override {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count()) +
+           skipped_;
+  }
   void SleepMs(uint32_t ms) override {
     if (ms >= 32) {
       skipped_ += ms - 1;
@@ -32,17 +39,12 @@ class RebootSkippingClock final : public Clock {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  bool WaitReadable(int fd, uint32_t ms) override {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(ms)) > 0;
+  }
 
  private:
-  class Real final : public Clock {
-   public:
-    uint32_t NowMs() override {
-      return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count());
-    }
-    void SleepMs(uint32_t) override {}
-  } real_;
   std::atomic<uint32_t> skipped_{0};
 };
 
@@ -68,19 +70,30 @@ class FlowUi final : public ScriptedUi {
     SetEventFile(eventFile_);
   }
 
-  int WarningDialog() override {
+  int WarningDialog(const std::string& productName) override {
     UpgradeContext& context = Context();
     std::fill(std::begin(context.localAddresses), std::end(context.localAddresses), 0u);
     context.localAddresses[0] = pcAddress_;
     context.localAddress = pcAddress_;
-    return ScriptedUi::WarningDialog();
+    return ScriptedUi::WarningDialog(productName);
   }
 
-  int ConfirmDialog() override {
-    const bool twoStage = Context().Stage() == UpgradeStage::Transition;
-    AppendLine(eventFile_, std::string("form|") + (twoStage ? "304|" : "103|") +
+  int AddressDialog(const AddressPrompt& prompt,
+                    const std::function<bool(const AddressEntry&)>& accept) override {
+    std::string line = "address shows|" + prompt.productName + "|" +
+                       (prompt.phone ? "phone" : "adapter") + "|" + prompt.targetVersion;
+    for (const std::string& address : prompt.localAddresses) line += "|" + address;
+    AppendLine(eventFile_, line);
+    return ScriptedUi::AddressDialog(prompt, accept);
+  }
+
+  int ConfirmDialog(const UpgradeConfirmation& confirmation) override {
+    AppendLine(eventFile_, std::string("form|") + (confirmation.twoStages ? "304|" : "103|") +
                                Context().tftpFileName.Get());
-    return ScriptedUi::ConfirmDialog();
+    AppendLine(eventFile_, "confirm shows|" + std::string(confirmation.device.softwareVersion) +
+                               "|" + confirmation.targetVersion + "|" +
+                               confirmation.transitionVersion);
+    return ScriptedUi::ConfirmDialog(confirmation);
   }
 
  private:

@@ -51,9 +51,12 @@ struct UpgradeOutcome {
 };
 
 // Runs RunUpgrader() in a child process with the reboot wait on a fast clock.
-// Besides the scripted window's lines, the log holds "form|103|<file name>"
-// or "form|304|..." when the confirm window opens, "flow returned" when
-// RunUpgrader() returned and "process ended" from the end of the process.
+// Besides the scripted window's lines, the log holds "address shows|<product>|
+// adapter or phone|<version>|<PC addresses...>" when the address window opens;
+// "form|103|<file name>" (direct) or "form|304|..." (two stages) and "confirm
+// shows|<device's version>|<target version>|<transition version>" when the
+// confirm window opens; "flow returned" when RunUpgrader() returned and
+// "process ended" from the end of the process.
 UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script,
                           int timeLimitSeconds = 30);
 

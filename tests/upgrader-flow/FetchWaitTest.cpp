@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "Clock.h"
 #include "FetchWait.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -16,24 +18,21 @@ class ManualClock final : public Clock {
  public:
   uint32_t NowMs() override { return now; }
   void SleepMs(uint32_t ms) override { now += ms; }
+  bool WaitReadable(int, uint32_t) override {
+    ADD_FAILURE() << "the fetch wait waits on no socket";
+    return false;
+  }
   uint32_t now = 0;
 };
 
 class FetchWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&clock);
     Context().fetchWaitMs = 5000;
     Context().fetchWaitAfterRefusalMs = 1000;
   }
-  void TearDown() override {
-    SetClock(nullptr);
-    Context().fetchWaitMs = savedWaitMs_;
-    Context().fetchWaitAfterRefusalMs = savedWaitAfterRefusalMs_;
-  }
-  const uint32_t savedWaitMs_ = Context().fetchWaitMs;
-  const uint32_t savedWaitAfterRefusalMs_ = Context().fetchWaitAfterRefusalMs;
-  ManualClock clock;
+  UpgraderTestScope upgrader_;
+  ManualClock& clock = upgrader_.UseClock<ManualClock>();
   FetchWait wait;
 };
 

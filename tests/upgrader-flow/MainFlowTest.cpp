@@ -6,10 +6,12 @@
 
 #include "MainFlow.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
 TEST(TwoStageDecision, DeviceVersionAgainstTheTransitionImage) {
+  UpgraderTestScope upgrader;
   const struct {
     UpgradeStage start;
     const char* deviceVersion;
@@ -35,6 +37,7 @@ TEST(TwoStageDecision, DeviceVersionAgainstTheTransitionImage) {
 }
 
 TEST(UpgradeRequest, NamesThePcAddressPortAndFile) {
+  UpgraderTestScope upgrader;
   Context().localAddress = 0xC0A80114;
   Context().tftpFileName.Set("/kiv4d2.bi1");
   EXPECT_EQ(UpgradeRequestPath(69), "/admin/upgrade?tftp://192.168.1.20:69/kiv4d2.bi1");

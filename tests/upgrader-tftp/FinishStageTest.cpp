@@ -6,9 +6,10 @@
 
 #include "FinishStage.h"
 #include "ScriptedUi.h"
-#include "StubDeviceRequest.h"
+#include "ScriptedDeviceRequester.h"
 #include "TestClocks.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 namespace {
 
@@ -33,30 +34,26 @@ void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
 class FinishStageCases : public ::testing::TestWithParam<StageCase> {
  protected:
   void SetUp() override {
-    SetUi(&ui);
     UpgradeContext& context = Context();
     context.phoneImage = GetParam().phone;
     context.SetStage(GetParam().stage);
     context.devicePort = 8080;
-    context.identity = DeviceIdentity{};
     snprintf(context.identity.softwareVersion, sizeof context.identity.softwareVersion, "%s",
              GetParam().versionBeforeUpgrade);
     snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
     snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
     snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
-    ScriptDeviceReplies(GetParam().replies);
-  }
-  void TearDown() override {
-    SetUi(nullptr);
-    Context().devicePort = 80;
+    device.Script(GetParam().replies);
+    SetDeviceRequester(&device);
   }
   ScriptedUi ui;
+  ScriptedDeviceRequester device;
+  UpgraderTestScope upgrader{&ui};
 };
 
 TEST_P(FinishStageCases, WaitsForTheRebootThenVerifies) {
   const StageCase& c = GetParam();
-  VirtualClock clock(5000);
-  ClockScope scope(&clock);
+  const VirtualClock& clock = upgrader.UseClock<VirtualClock>(5000);
   ui.OpenProgress(UploadProgress, "Uploading Firmware To KIV", 3);
 
   FinishStage(kLocal, kDevice, c.completed);
@@ -72,7 +69,7 @@ TEST_P(FinishStageCases, WaitsForTheRebootThenVerifies) {
   EXPECT_EQ(events[2], "close UploadProgress");
   EXPECT_EQ(std::vector<std::string>(events.begin() + 3, events.end()), c.shownAfterWait);
 
-  const std::vector<RecordedRequest> requests = RecordedRequests();
+  const std::vector<RecordedRequest> requests = device.Recorded();
   ASSERT_EQ(requests.size(), c.expectedRequests);
   for (const RecordedRequest& r : requests) {
     EXPECT_EQ(r.localAddress, kLocal);
@@ -123,15 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
 // 2^27, and a wait across the wrap still lasts 937 ticks.
 TEST(RebootWait, LastsNineHundredThirtySevenTicksAcrossTheClockWrap) {
   ScriptedUi ui;
-  SetUi(&ui);
+  UpgraderTestScope upgrader(&ui);
   for (uint32_t start : {0u, 1000u, 0xFFFFFFFFu - 320, 0xFFFFFFFFu - 5, 0xFFFFFFFFu}) {
-    VirtualClock clock(start);
-    ClockScope scope(&clock);
+    const VirtualClock& clock = upgrader.UseClock<VirtualClock>(start);
     RebootWait();
     EXPECT_EQ(clock.Sleeps(), static_cast<int>(kRebootWaitTicks)) << start;
     EXPECT_EQ(ui.LastPosition(UploadProgress), static_cast<int>(kRebootWaitTicks)) << start;
   }
-  SetUi(nullptr);
 }
 
 }  // namespace

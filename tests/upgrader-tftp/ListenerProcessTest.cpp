@@ -13,7 +13,7 @@
 
 #include "ChildProcess.h"
 #include "ScriptedUi.h"
-#include "StubDeviceRequest.h"
+#include "ScriptedDeviceRequester.h"
 #include "TestClocks.h"
 #include "TftpFixture.h"
 #include "TftpServer.h"
@@ -48,8 +48,10 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
   snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
   context.firstTftpPort = firstPort;
   context.deviceAddress = kDeviceAddress;
-  if (twoStage) ScriptDeviceReplies({{100, "3.1.7"}, {100, "5.2.1"}});
-  else ScriptDeviceReplies({{100, "5.2.1"}});
+  static ScriptedDeviceRequester device;
+  if (twoStage) device.Script({{100, "3.1.7"}, {100, "5.2.1"}});
+  else device.Script({{100, "5.2.1"}});
+  SetDeviceRequester(&device);
 
   uint16_t port = StartTftpListener(kServerAddress);
   (void)!write(portPipe, &port, sizeof port);

@@ -37,8 +37,7 @@ class SimClient : public TftpFixture, public ::testing::WithParamInterface<SimCa
 TEST_P(SimClient, FetchesFromOurServer) {
   const SimCase& c = GetParam();
   if (!HaveProgram("curl")) GTEST_SKIP() << "curl is not installed";
-  ScaledClock clock(c.clockFactor);
-  ClockScope scope(&clock);
+  upgrader.UseClock<ScaledClock>(c.clockFactor);
   const std::vector<uint8_t> image = RandomImage(1500, 41);  // blocks of 512, 512 and 476 bytes
   Listen(70, Loopback(71));
   auto served = ServeInBackground(image, 20000 * static_cast<int>(c.clockFactor));

@@ -1,15 +1,26 @@
 // Clocks for running the upgrader's waits fast.
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
 
-#include "Platform.h"
+#include "Clock.h"
+
+// Waits in real time until fd has something to read, for at most
+// microseconds; true when it has.
+inline bool PollReadable(int fd, uint64_t microseconds) {
+  pollfd p{fd, POLLIN, 0};
+  timespec timeout{static_cast<time_t>(microseconds / 1000000),
+                   static_cast<long>(microseconds % 1000000) * 1000};
+  return ppoll(&p, 1, &timeout, nullptr) > 0;
+}
 
 // Real time sped up: every real millisecond counts as `factor` on this clock,
-// and sleeps are shortened the same way.
+// and sleeps and waits are shortened the same way.
 class ScaledClock final : public Clock {
  public:
   explicit ScaledClock(uint32_t factor, uint32_t startMs = 1000)
@@ -22,6 +33,9 @@ class ScaledClock final : public Clock {
   void SleepMs(uint32_t ms) override {
     std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000ull / factor_));
   }
+  bool WaitReadable(int fd, uint32_t ms) override {
+    return PollReadable(fd, ms * 1000ull / factor_);
+  }
 
  private:
   uint32_t factor_;
@@ -29,7 +43,10 @@ class ScaledClock final : public Clock {
   std::chrono::steady_clock::time_point origin_;
 };
 
-// Time that moves only when someone sleeps on it; sleeps return at once.
+// Time that moves only when someone sleeps or waits on it. Sleeps return at
+// once; a wait on a socket lasts its real length and moves the clock by that
+// length only when it ends with nothing to read, so time-outs measured between
+// packets pass only while the peer is silent, however busy the machine.
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(uint32_t startMs = 0) : now_(startMs) {}
@@ -39,6 +56,11 @@ class VirtualClock final : public Clock {
     sleeps_.fetch_add(1);
     std::this_thread::yield();
   }
+  bool WaitReadable(int fd, uint32_t ms) override {
+    if (PollReadable(fd, ms * 1000ull)) return true;
+    now_.fetch_add(ms);
+    return false;
+  }
   int Sleeps() const { return sleeps_.load(); }
 
  private:
@@ -47,8 +69,8 @@ class VirtualClock final : public Clock {
 };
 
 // Real time, except that every sleep on it skips ahead at once: waits that
-// sleep (the reboot wait) pass in no time, while time-outs measured between
-// packets keep their real length.
+// sleep (the reboot wait) pass in no time, while waits on a socket and the
+// time-outs measured between packets keep their real length.
 class SkipSleepClock final : public Clock {
  public:
   explicit SkipSleepClock(uint32_t startMs = 1000)
@@ -62,18 +84,10 @@ class SkipSleepClock final : public Clock {
     skipped_.fetch_add(ms);
     std::this_thread::yield();
   }
+  bool WaitReadable(int fd, uint32_t ms) override { return PollReadable(fd, ms * 1000ull); }
 
  private:
   uint32_t startMs_;
   std::chrono::steady_clock::time_point origin_;
   std::atomic<uint32_t> skipped_{0};
-};
-
-// Installs a clock for the life of a test.
-class ClockScope {
- public:
-  explicit ClockScope(Clock* clock) { SetClock(clock); }
-  ~ClockScope() { SetClock(nullptr); }
-  ClockScope(const ClockScope&) = delete;
-  ClockScope& operator=(const ClockScope&) = delete;
 };

@@ -1,23 +1,47 @@
 // Any datagram, at the listener and during a transfer in any state: the server
-// must read only inside the datagram and accept nothing but the one request
-// and the one expected acknowledgement.
+// must read only inside the datagram, accept nothing but the one request and
+// the one expected acknowledgement, and move a transfer by the rules of Step().
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
-#include "TftpServer.h"
+#include "TftpPackets.h"
+#include "TftpTransfer.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  // The first four bytes set the transfer's state; the rest is the datagram.
-  const uint32_t block = (data[0] << 8) | data[1];
-  const bool requestHasOptions = data[2] & 1;
-  const bool fromDevice = data[2] & 2;
-  const char* expected = (data[3] & 1) ? "/kiv4d2.bi1" : "/k";
-  const unsigned char* datagram = data + 4;
-  const int length = static_cast<int>(size - 4);
+  if (size < 6) return 0;
+  // The first six bytes choose a position a transfer can reach; the rest is
+  // the datagram.
+  TransferPosition position;
+  position.state = static_cast<TransferState>(data[0] % 5);
+  const uint32_t number = (data[1] << 8) | data[2];
+  position.blockCount = ((data[3] << 8) | data[4]) % 65535 + 1;
+  position.silentIntervals = (data[5] & 31) % kTftpRetryLimit;
+  switch (position.state) {
+    case TransferState::AwaitingOptionAck:
+    case TransferState::AwaitingPlainStart: position.block = 0; break;
+    case TransferState::AwaitingDataAck: position.block = number % position.blockCount + 1; break;
+    case TransferState::Done: position.block = position.blockCount + 1; break;
+    case TransferState::Failed:
+      position.block = number % (position.blockCount + 1);
+      position.silentIntervals = kTftpRetryLimit;
+      break;
+  }
+  const bool fromDevice = data[5] & 64;
+  const char* expected = (data[5] & 128) ? "/kiv4d2.bi1" : "/k";
+  const unsigned char* datagram = data + 6;
+  const int length = static_cast<int>(size - 6);
   if (length > kTftpPacketCapacity) return 0;
 
   // An exact copy in a buffer of the datagram's own size, so any read past its
@@ -26,25 +50,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memcpy(copy, datagram, length);
   TftpReadRequest request;
   if (ParseReadRequest(copy, length, expected, request)) {
-    if (strcmp(request.fileName, expected) != 0 || copy[0] != 0 || copy[1] != 1) abort();
+    Require(strcmp(request.fileName, expected) == 0 && copy[0] == 0 && copy[1] == 1);
   }
-  free(copy);
 
-  static TftpTransfer transfer;
-  transfer.block = block;
-  transfer.requestHasOptions = requestHasOptions;
-  snprintf(transfer.fileName, sizeof transfer.fileName, "%s", expected);
-  transfer.deviceAddress = 0x7f000609;
-  transfer.devicePort = 4000;
-  memset(transfer.packet, 0xAA, sizeof transfer.packet);
-  memcpy(transfer.packet, datagram, length);
-  const TransferDatagram kind = ClassifyTransferDatagram(
-      transfer, length, fromDevice ? 0x7f000609 : 0x7f00060a, 4000);
-  if (!fromDevice && kind != TransferDatagram::Idle) abort();
-  if (kind == TransferDatagram::Expected &&
-      (length < 4 || datagram[1] != 4 || static_cast<uint32_t>((datagram[2] << 8) | datagram[3]) != block)) {
-    abort();
+  const TransferEvent event = ClassifyDatagram(position, expected, copy, length, fromDevice);
+  free(copy);
+  if (!fromDevice) Require(event == TransferEvent::Ignored);
+  if (event == TransferEvent::Ack) {
+    Require(length >= 4 && datagram[1] == 4 &&
+            static_cast<uint32_t>((datagram[2] << 8) | datagram[3]) == position.block);
   }
-  if (kind == TransferDatagram::RepeatedPlainRequest && (block != 0 || requestHasOptions)) abort();
+  if (event == TransferEvent::RepeatedRequest) Require(datagram[1] == 1);
+
+  // What the datagram, or a time-out instead of it, does to the transfer.
+  for (TransferEvent happened : {event, TransferEvent::TimeOut}) {
+    const TransferStep step = Step(position, happened);
+    const TransferPosition& next = step.next;
+    const bool awaiting =
+        position.state != TransferState::Done && position.state != TransferState::Failed;
+    if (step.action == TransferAction::Wait) {
+      Require(next == position);
+      continue;
+    }
+    Require(awaiting);
+    Require(next.blockCount == position.blockCount);
+    Require(next.block == position.block || next.block == position.block + 1);
+    switch (step.action) {
+      case TransferAction::SendNextBlock:
+        Require(next.state == TransferState::AwaitingDataAck && next.block <= next.blockCount);
+        break;
+      case TransferAction::Complete:
+        Require(happened == TransferEvent::Ack && next.state == TransferState::Done &&
+                next.block == position.blockCount + 1);
+        break;
+      case TransferAction::Resend:
+        Require(happened == TransferEvent::TimeOut && next.block == position.block &&
+                next.silentIntervals == position.silentIntervals + 1);
+        break;
+      case TransferAction::Fail:
+        Require(happened == TransferEvent::TimeOut && next.state == TransferState::Failed &&
+                next.silentIntervals >= kTftpRetryLimit);
+        break;
+      case TransferAction::Wait:
+        break;
+    }
+  }
   return 0;
 }

@@ -1,5 +1,5 @@
-// Common ground of the TFTP server tests: scripted windows, a clean process
-// state, random images and a server run in the background.
+// Common ground of the TFTP server tests: scripted windows and device, a clean
+// process state, random images and a server run in the background.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "Platform.h"
+#include "ScriptedDeviceRequester.h"
 #include "ScriptedUi.h"
-#include "StubDeviceRequest.h"
 #include "TftpServer.h"
 #include "TftpTestPeer.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
 
 inline std::vector<uint8_t> RandomImage(size_t size, uint32_t seed) {
   std::mt19937 random(seed);
@@ -33,28 +34,16 @@ class TftpFixture : public ::testing::Test {
   static constexpr const char* kName = "/kiv4d2.bi1";
 
   void SetUp() override {
-    SetUi(&ui);
     UpgradeContext& context = Context();
-    context.SetStage(UpgradeStage::Target);
-    context.phoneImage = false;
     context.tftpFileName.Set(kName);
     snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
     snprintf(context.targetVersion, sizeof context.targetVersion, "5.2.1");
     snprintf(context.transitionVersion, sizeof context.transitionVersion, "3.1.7");
-    context.identity = DeviceIdentity{};
-    context.deviceAddress = 0;
-    context.targetImage = {};
-    context.transitionImage = {};
-    ScriptDeviceReplies({});
+    SetDeviceRequester(&scriptedDevice);
     // TFTP_TEST_TRACE=1 shows the server's trace while a test runs.
     if (getenv("TFTP_TEST_TRACE")) {
       SetTraceSink([](const std::string& line) { fprintf(stderr, "trace: %s", line.c_str()); });
     }
-  }
-  void TearDown() override {
-    SetUi(nullptr);
-    SetTraceSink(nullptr);
-    SetClock(nullptr);
   }
 
   // Binds a listener on the given loopback address (system-chosen port) for
@@ -73,19 +62,14 @@ class TftpFixture : public ::testing::Test {
     return std::async(std::launch::async, [this, &image, waitLimitMs] {
       TftpReadRequest request;
       if (!AwaitReadRequest(listener_, request, waitLimitMs)) return ServeOutcome::NoRequest;
-      TftpTransfer transfer;
-      snprintf(transfer.fileName, sizeof transfer.fileName, "%s", request.fileName);
-      transfer.socket = listener_.socket;
-      transfer.localAddress = listener_.localAddress;
-      transfer.localPort = listener_.port;
-      transfer.deviceAddress = request.address;
-      transfer.devicePort = request.port;
-      transfer.requestHasOptions = request.hasOptions;
-      PrepareTransfer(transfer, image.data(), static_cast<uint32_t>(image.size()));
-      return ServeImage(transfer) ? ServeOutcome::Completed : ServeOutcome::Failed;
+      return ServeImage(listener_, request, image.data(), static_cast<uint32_t>(image.size()))
+                 ? ServeOutcome::Completed
+                 : ServeOutcome::Failed;
     });
   }
 
   ScriptedUi ui;
+  ScriptedDeviceRequester scriptedDevice;  // answers nothing unless a test scripts it
+  UpgraderTestScope upgrader{&ui};
   TftpListener listener_;
 };

@@ -1,5 +1,5 @@
-// The TFTP server against a lock-step client of the test: packets, blocks,
-// time-outs, what the listener ignores, and the choice of port.
+// The TFTP server against a lock-step client of the test: blocks, time-outs,
+// what the listener ignores, and the choice of port.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -31,89 +31,6 @@ std::string FirstEventStartingWith(const ScriptedUi& ui, const std::string& pref
     if (e.rfind(prefix, 0) == 0) return e;
   }
   return "";
-}
-
-TEST(TftpPackets, OackAndDataAreByteExact) {
-  UdpSocket server(Loopback(2)), client(Loopback(3));
-  unsigned char packet[kTftpPacketCapacity];
-  std::vector<uint8_t> received;
-
-  struct OackCase { uint32_t size; size_t length; };
-  for (OackCase c : {OackCase{0, 20}, OackCase{1000, 23}, OackCase{123456, 25},
-                     OackCase{4294967295u, 29}}) {
-    SendOack(server.Fd(), packet, client.Address(), client.Port(), c.size);
-    ASSERT_TRUE(client.Receive(received, 1000));
-    EXPECT_EQ(received, Oack(c.size)) << c.size;
-    EXPECT_EQ(received.size(), c.length) << c.size;
-  }
-
-  const std::vector<uint8_t> image = RandomImage(512, 7);
-  struct DataCase { uint32_t block; uint32_t size; uint8_t high, low; };
-  for (DataCase c : {DataCase{1, 512, 0, 1}, DataCase{258, 17, 1, 2}, DataCase{65535, 0, 255, 255}}) {
-    SendDataBlock(server.Fd(), packet, image.data(), c.size, c.block, client.Address(),
-                  client.Port());
-    ASSERT_TRUE(client.Receive(received, 1000));
-    ASSERT_EQ(received.size(), 4 + c.size);
-    EXPECT_EQ(received[0], 0);
-    EXPECT_EQ(received[1], 3);
-    EXPECT_EQ(received[2], c.high);
-    EXPECT_EQ(received[3], c.low);
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.size, received.begin() + 4));
-  }
-}
-
-// What a datagram means to a transfer, whatever the state it arrives in.
-TEST(TftpTransferDatagrams, OnlyTheDevicesExpectedAckMovesTheTransfer) {
-  constexpr uint32_t kDevice = 0x7f000609;
-  constexpr uint16_t kPort = 4000;
-  const std::vector<uint8_t> plainRequest = ReadRequest("/kiv4d2.bi1", {});
-  struct Case {
-    const char* what;
-    uint32_t block;
-    bool requestHasOptions;
-    std::vector<uint8_t> datagram;
-    int length;  // -1: the datagram's own
-    uint32_t from;
-    uint16_t fromPort;
-    TransferDatagram expected;
-  };
-  const Case cases[] = {
-      {"expected ACK", 7, true, Ack(7), -1, kDevice, kPort, TransferDatagram::Expected},
-      {"ACK 0 of the OACK", 0, true, Ack(0), -1, kDevice, kPort, TransferDatagram::Expected},
-      {"earlier ACK", 7, true, Ack(6), -1, kDevice, kPort, TransferDatagram::Duplicate},
-      {"later ACK", 7, true, Ack(9), -1, kDevice, kPort, TransferDatagram::Duplicate},
-      {"ACK beyond 16 bits does not wrap", 65536, true, Ack(0), -1, kDevice, kPort,
-       TransferDatagram::Duplicate},
-      {"expected ACK from another port", 7, true, Ack(7), -1, kDevice, kPort + 1,
-       TransferDatagram::Idle},
-      {"expected ACK from another host", 7, true, Ack(7), -1, kDevice + 1, kPort,
-       TransferDatagram::Idle},
-      {"ACK cut short", 7, true, {0, 4, 0}, -1, kDevice, kPort, TransferDatagram::Idle},
-      {"ACK longer than a packet", 7, true, Ack(7), 1025, kDevice, kPort, TransferDatagram::Idle},
-      {"ERROR", 7, true, {0, 5, 0, 0, 0}, -1, kDevice, kPort, TransferDatagram::Idle},
-      {"DATA", 7, true, {0, 3, 0, 7}, -1, kDevice, kPort, TransferDatagram::Idle},
-      {"plain request repeated", 0, false, plainRequest, -1, kDevice, kPort,
-       TransferDatagram::RepeatedPlainRequest},
-      {"plain request repeated after block 1", 1, false, plainRequest, -1, kDevice, kPort,
-       TransferDatagram::Idle},
-      {"request with options repeated", 0, true, ReadRequest("/kiv4d2.bi1"), -1, kDevice, kPort,
-       TransferDatagram::Idle},
-      {"plain request for another name", 0, false, ReadRequest("/kiv4d2.bi0", {}), -1, kDevice,
-       kPort, TransferDatagram::Idle},
-      {"plain request from a stranger", 0, false, plainRequest, -1, kDevice + 1, kPort,
-       TransferDatagram::Idle},
-  };
-  for (const Case& c : cases) {
-    TftpTransfer transfer;
-    snprintf(transfer.fileName, sizeof transfer.fileName, "/kiv4d2.bi1");
-    transfer.deviceAddress = kDevice;
-    transfer.devicePort = kPort;
-    transfer.block = c.block;
-    transfer.requestHasOptions = c.requestHasOptions;
-    std::copy(c.datagram.begin(), c.datagram.end(), transfer.packet);
-    const int length = c.length < 0 ? static_cast<int>(c.datagram.size()) : c.length;
-    EXPECT_EQ(ClassifyTransferDatagram(transfer, length, c.from, c.fromPort), c.expected) << c.what;
-  }
 }
 
 // Image sizes around the block boundaries, up to the largest image whose block
@@ -173,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
-  VirtualClock still;  // only polls that time out count: the interval is >= 100 ms
-  ClockScope scope(&still);
+  // Only waits that time out count: the resend interval lasts 100 ms or more.
+  upgrader.UseClock<VirtualClock>();
   const std::vector<uint8_t> image = RandomImage(1000, 3);
   Listen(12, Loopback(13));
   auto served = ServeInBackground(image, -1);
@@ -239,8 +156,7 @@ TEST_F(TftpFixture, PlainClientIgnoringTheOackIsServedWithoutOptions) {
 // A client that asked for options and repeats its request has seen nothing:
 // it gets the OACK again on time, not DATA.
 TEST_F(TftpFixture, RepeatedRequestWithOptionsDoesNotSkipTheOack) {
-  ScaledClock fast(20);
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(20);
   const std::vector<uint8_t> image = RandomImage(700, 4);
   Listen(16, Loopback(17));
   auto served = ServeInBackground(image, 200000);
@@ -267,8 +183,7 @@ TEST_F(TftpFixture, RepeatedRequestWithOptionsDoesNotSkipTheOack) {
 }
 
 TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
-  ScaledClock fast(50);  // 100 ms of the clock pass in 2 ms
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(50);  // 100 ms of the clock pass in 2 ms
   const std::vector<uint8_t> image = RandomImage(1000, 5);
   Listen(18, Loopback(19));
   auto served = ServeInBackground(image, 500000);
@@ -286,8 +201,7 @@ TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
 }
 
 TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
-  ScaledClock fast(50);
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(50);
   const std::vector<uint8_t> image = RandomImage(1500, 6);
   Listen(20, Loopback(21));
   auto served = ServeInBackground(image, 500000);
@@ -313,11 +227,10 @@ TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
   EXPECT_EQ(served.get(), ServeOutcome::Completed);
 }
 
-// On a clock that stands still, only polls that time out count toward a resend
-// (1 ms each): a burst of duplicate ACKs must add nothing.
+// On a clock that moves only while the socket is silent, a burst of duplicate
+// ACKs must bring nothing nearer to a resend.
 TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
-  VirtualClock still;
-  ClockScope scope(&still);
+  upgrader.UseClock<VirtualClock>();
   const std::vector<uint8_t> image = RandomImage(1000, 8);
   Listen(22, Loopback(23));
   auto served = ServeInBackground(image, -1);
@@ -420,11 +333,10 @@ TEST_F(TftpFixture, SecondReadRequestDuringTransferIsIgnored) {
 // traced), the device itself is served, and the version is checked at the
 // device's address.
 TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
-  SkipSleepClock clock;  // the reboot wait passes at once
-  ClockScope scope(&clock);
+  upgrader.UseClock<SkipSleepClock>();  // the reboot wait passes at once
   const std::vector<uint8_t> image = RandomImage(1300, 12);
   Context().targetImage = {image.data(), static_cast<uint32_t>(image.size())};
-  ScriptDeviceReplies({{100, "5.2.1"}});
+  scriptedDevice.Script({{100, "5.2.1"}});
   std::vector<std::string> traces;
   std::mutex tracesMutex;
   SetTraceSink([&](const std::string& line) {
@@ -443,7 +355,7 @@ TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
   EXPECT_TRUE(outcome.completed);
   EXPECT_TRUE(outcome.data == image);
   EXPECT_FALSE(intruder.Receive(packet, 0));
-  const std::vector<RecordedRequest> requests = RecordedRequests();
+  const std::vector<RecordedRequest> requests = scriptedDevice.Recorded();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].deviceAddress, Loopback(45));
   EXPECT_EQ(ui.CountEvents("success|5.2.1"), 1);
@@ -456,8 +368,7 @@ TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
 // 10% of the datagrams lost in each direction while strangers flood the port
 // with junk: the image still arrives byte-exact and no stranger gets a byte.
 TEST_F(TftpFixture, CompletesThroughLossAndJunk) {
-  ScaledClock fast(10);  // the server resends after 10 ms
-  ClockScope scope(&fast);
+  upgrader.UseClock<ScaledClock>(10);  // the server resends after 10 ms
   const std::vector<uint8_t> image = RandomImage(120 * 1024 + 77, 11);
   Listen(30, Loopback(32));
   auto served = ServeInBackground(image, 100000);

@@ -1,5 +1,5 @@
 // The upgrader's windows on the offscreen platform: texts, focus, default and
-// cancel buttons, what OK stores, and the Qt window interface's marshalling,
+// cancel buttons, what OK hands on, and the Qt window interface's marshalling,
 // coalescing and Cancel.
 #include <gtest/gtest.h>
 
@@ -31,17 +31,13 @@
 #include "ProgressWindow.h"
 #include "QtUpgradeUi.h"
 #include "SuccessDialog.h"
-#include "TftpFileNamePattern.h"
-#include "UpgradeContext.h"
 #include "UpgraderFont.h"
 #include "UploadProgressDialog.h"
+#include "UserEntries.h"
 #include "WaitDialog.h"
 #include "WarningDialog.h"
 
 namespace {
-
-constexpr uint32_t kPcA = 0x0A000105;  // 10.0.1.5
-constexpr uint32_t kPcB = 0xC0A80114;  // 192.168.1.20
 
 // The fixed texts as the windows show them (line breaks as "\n").
 const char kWarningText[] =
@@ -109,22 +105,38 @@ const char kDownloadWaitText[] =
 const char kUploadNotice[] =
     "Please do not unplug the power of your KIV until the Status Light stops blinking";
 
-void ResetContext() {
-  UpgradeContext& c = Context();
-  std::strcpy(c.imageProductName, "QB5");
-  c.phoneImage = false;
-  std::strcpy(c.targetVersion, "5.2.1");
-  std::strcpy(c.transitionVersion, "3.1.7");
-  c.SetStage(UpgradeStage::Target);
-  std::memset(c.localAddresses, 0, sizeof c.localAddresses);
-  c.localAddresses[0] = kPcA;
-  c.localAddresses[1] = kPcB;
-  c.localAddress = kPcA;
-  c.deviceAddress = 0;
-  c.deviceAddressText[0] = '\0';
-  c.tftpFileName.Set("");
-  c.identity = DeviceIdentity{};
-  c.auth = AuthState{};
+AddressPrompt Prompt(bool phone = false) {
+  AddressPrompt prompt;
+  prompt.productName = "QB5";
+  prompt.phone = phone;
+  prompt.targetVersion = "5.2.1";
+  prompt.localAddresses = {"10.0.1.5", "192.168.1.20"};
+  return prompt;
+}
+
+// What the address window hands on; it accepts whatever parses as an address.
+struct HandedEntries {
+  std::vector<std::pair<std::string, int>> entries;
+  std::function<bool(const AddressEntry&)> Accept() {
+    return [this](const AddressEntry& e) {
+      entries.emplace_back(e.deviceAddress, e.localAddressIndex);
+      return ParseDottedAddress(e.deviceAddress) != 0;
+    };
+  }
+};
+
+UpgradeConfirmation Confirmation(bool twoStages) {
+  UpgradeConfirmation confirmation;
+  DeviceIdentity& id = confirmation.device;
+  std::strcpy(id.serialNumber, "SN-0042");
+  std::strcpy(id.macAddress, "00:0E:08:12:34:56");
+  std::strcpy(id.softwareVersion, "2.0.13");
+  std::strcpy(id.hardwareVersion, "1.0.3");
+  std::strcpy(id.productName, "QB4");
+  confirmation.targetVersion = "5.2.1";
+  confirmation.twoStages = twoStages;
+  if (twoStages) confirmation.transitionVersion = "3.1.7";
+  return confirmation;
 }
 
 QString Text(QWidget* dialog, int id) {
@@ -137,13 +149,9 @@ QString FocusName(QWidget* dialog) {
   return dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
 }
 
-class UpgraderWindows : public ::testing::Test {
- protected:
-  void SetUp() override { ResetContext(); }
-};
-
-TEST_F(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
-  kivui::AddressDialog dialog;
+TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
+  HandedEntries handed;
+  kivui::AddressDialog dialog(Prompt(), handed.Accept());
   QString focusAtOpening, refusalTitle, refusalText;
   bool stillOpenAfterRefusal = false;
   ModalDriver driver;
@@ -172,16 +180,13 @@ TEST_F(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
   EXPECT_EQ(refusalTitle, "Error");
   EXPECT_EQ(refusalText, "Invalid IP Address");
   EXPECT_TRUE(stillOpenAfterRefusal);
-
-  const UpgradeContext& c = Context();
-  EXPECT_EQ(c.deviceAddress, 0x0A01000Du);
-  EXPECT_STREQ(c.deviceAddressText, "10*1*0*13");
-  EXPECT_EQ(c.localAddress, kPcB);
-  EXPECT_TRUE(IsTftpFileName(c.tftpFileName.Get(), '1')) << c.tftpFileName.Get();
+  EXPECT_EQ(handed.entries,
+            (std::vector<std::pair<std::string, int>>{{"1.2.3", 0}, {"10*1*0*13", 1}}));
 }
 
-TEST_F(UpgraderWindows, AddressDialogCancelSetsNothing) {
-  kivui::AddressDialog dialog;
+TEST(UpgraderWindows, AddressDialogCancelHandsNothingOn) {
+  HandedEntries handed;
+  kivui::AddressDialog dialog(Prompt(), handed.Accept());
   ModalDriver driver;
   driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
     QTest::keyClicks(Control<QLineEdit>(w, 1000), "10.1.0.13");
@@ -189,14 +194,12 @@ TEST_F(UpgraderWindows, AddressDialogCancelSetsNothing) {
     PressKey(w, Qt::Key_Escape);
   });
   EXPECT_EQ(dialog.exec(), 0);
-  EXPECT_EQ(Context().deviceAddress, 0u);
-  EXPECT_EQ(Context().localAddress, kPcA);
-  EXPECT_EQ(Context().tftpFileName.Get(), "");
+  EXPECT_TRUE(handed.entries.empty());
 }
 
 // The two variants differ in help text, picture and size; the PC address list
-// shows the addresses up to the first empty entry.
-TEST_F(UpgraderWindows, AddressDialogVariants) {
+// shows the addresses it is given, the first one chosen.
+TEST(UpgraderWindows, AddressDialogVariants) {
   struct Case {
     bool phone;
     const char* help;
@@ -206,10 +209,8 @@ TEST_F(UpgraderWindows, AddressDialogVariants) {
   QImage pictures[2];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phone ? "phone" : "adapter");
-    ResetContext();
-    Context().phoneImage = c.phone;
-    Context().localAddresses[3] = 0x01020304;  // after the end of the list
-    kivui::AddressDialog dialog;
+    HandedEntries handed;
+    kivui::AddressDialog dialog(Prompt(c.phone), handed.Accept());
     EXPECT_EQ(dialog.windowTitle(), "QB5 Firmware Upgrade");
     EXPECT_EQ(Text(&dialog, 1008), c.help);
     EXPECT_EQ(Text(&dialog, 1007), "This program will upgrade your KIV\nfirmware to:");
@@ -228,10 +229,11 @@ TEST_F(UpgraderWindows, AddressDialogVariants) {
   EXPECT_NE(pictures[0], pictures[1]);
 }
 
-TEST_F(UpgraderWindows, AddressDialogWithoutPcAddressesKeepsTheLocalAddress) {
-  std::memset(Context().localAddresses, 0, sizeof Context().localAddresses);
-  Context().localAddress = 0;
-  kivui::AddressDialog dialog;
+TEST(UpgraderWindows, AddressDialogWithoutPcAddressesChoosesNone) {
+  AddressPrompt prompt = Prompt();
+  prompt.localAddresses.clear();
+  HandedEntries handed;
+  kivui::AddressDialog dialog(prompt, handed.Accept());
   EXPECT_EQ(Control<QComboBox>(&dialog, 1017)->count(), 0);
   ModalDriver driver;
   driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
@@ -239,11 +241,10 @@ TEST_F(UpgraderWindows, AddressDialogWithoutPcAddressesKeepsTheLocalAddress) {
     PressKey(w, Qt::Key_Return);
   });
   ASSERT_EQ(dialog.exec(), 1);
-  EXPECT_EQ(Context().deviceAddress, 0xC0A8000Au);
-  EXPECT_EQ(Context().localAddress, 0u);
+  EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{{"192.168.0.10", -1}}));
 }
 
-TEST_F(UpgraderWindows, PasswordDialogStoresTheEntriesAndReopensWithAdmin) {
+TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   QString focusFirst, userFirst;
   {
     kivui::PasswordDialog dialog;
@@ -258,11 +259,12 @@ TEST_F(UpgraderWindows, PasswordDialogStoresTheEntriesAndReopensWithAdmin) {
       PressKey(w, Qt::Key_Return);
     });
     ASSERT_EQ(dialog.exec(), 1);
+    EXPECT_EQ(dialog.Entered().userName, "root");
+    EXPECT_EQ(dialog.Entered().password, "s3cret");
+    EXPECT_EQ(Text(&dialog, 1005), "") << "the password stays in the window";
   }
   EXPECT_EQ(focusFirst, "id1005");
   EXPECT_EQ(userFirst, "admin");
-  EXPECT_STREQ(Context().auth.userName, "root");
-  EXPECT_STREQ(Context().auth.password, "s3cret");
 
   kivui::PasswordDialog again;
   EXPECT_EQ(Text(&again, 1003), "admin");
@@ -275,32 +277,24 @@ TEST_F(UpgraderWindows, PasswordDialogStoresTheEntriesAndReopensWithAdmin) {
     PressKey(w, Qt::Key_Escape);
   });
   EXPECT_EQ(again.exec(), 0);
-  EXPECT_STREQ(Context().auth.userName, "root");
-  EXPECT_STREQ(Context().auth.password, "s3cret");
+  EXPECT_EQ(again.Entered().userName, "");
+  EXPECT_EQ(again.Entered().password, "");
 }
 
-TEST_F(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
-  DeviceIdentity& id = Context().identity;
-  std::strcpy(id.serialNumber, "SN-0042");
-  std::strcpy(id.macAddress, "00:0E:08:12:34:56");
-  std::strcpy(id.softwareVersion, "2.0.13");
-  std::strcpy(id.hardwareVersion, "1.0.3");
-  std::strcpy(id.productName, "QB4");
+TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
   const QString note = QString(kConfirmText) +
                        "\n\nNote: Since your current firmware version\nis older than 3.1.7, this "
                        "upgrade procedure\nrequires additional steps and will be\nslightly "
                        "longer.\n";
   struct Case {
-    UpgradeStage stage;
+    bool twoStages;
     QString text;
     QSize size;
-  } cases[] = {{UpgradeStage::Target, kConfirmText, QSize(258, 270)},
-               {UpgradeStage::Transition, note, QSize(279, 322)}};
+  } cases[] = {{false, kConfirmText, QSize(258, 270)}, {true, note, QSize(279, 322)}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.stage));
-    Context().SetStage(c.stage);
+    SCOPED_TRACE(c.twoStages ? "two stages" : "direct");
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-      kivui::ConfirmDialog dialog;
+      kivui::ConfirmDialog dialog(Confirmation(c.twoStages));
       EXPECT_EQ(dialog.windowTitle(), "Confirm Upgrade to Ver. 5.2.1");
       EXPECT_EQ(dialog.size(), c.size);
       EXPECT_EQ(Text(&dialog, 1007), c.text);
@@ -321,7 +315,7 @@ TEST_F(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
   }
 }
 
-TEST_F(UpgraderWindows, WarningDialogDefaultsToCancel) {
+TEST(UpgraderWindows, WarningDialogDefaultsToCancel) {
   struct Case {
     std::function<void(QWidget*)> act;
     int result;
@@ -342,11 +336,9 @@ TEST_F(UpgraderWindows, WarningDialogDefaultsToCancel) {
   }
 }
 
-TEST_F(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
-  std::strcpy(Context().deviceAddressText, "10.1.0.13");
-  std::strcpy(Context().identity.softwareVersion, "5.2.1(QB)");
+TEST(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-    kivui::SuccessDialog dialog;
+    kivui::SuccessDialog dialog("10.1.0.13", "5.2.1(QB)");
     EXPECT_EQ(Text(&dialog, 1004), "5.2.1(QB)");
     EXPECT_EQ(Text(&dialog, 1007),
               "Your KIV has been successfully\nupgraded to the version shown\nbelow.");
@@ -357,7 +349,7 @@ TEST_F(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
   }
 }
 
-TEST_F(UpgraderWindows, ProgressWindowsShowTheirFixedTexts) {
+TEST(UpgraderWindows, ProgressWindowsShowTheirFixedTexts) {
   kivui::DownloadWaitDialog download("Waiting For Firmware Download Request From KIV");
   EXPECT_EQ(Text(&download, 1022), kDownloadWaitText);
   kivui::UploadProgressDialog upload("Uploading Firmware To KIV");
@@ -369,15 +361,14 @@ TEST_F(UpgraderWindows, ProgressWindowsShowTheirFixedTexts) {
 
 // Every window opens centred on the screen, and none of its controls lies
 // outside it.
-TEST_F(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
-  Context().SetStage(UpgradeStage::Transition);
-  Context().phoneImage = true;
+TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
+  HandedEntries handed;
   std::vector<std::unique_ptr<QWidget>> windows;
   windows.emplace_back(new kivui::WarningDialog("QB5"));
-  windows.emplace_back(new kivui::AddressDialog);
+  windows.emplace_back(new kivui::AddressDialog(Prompt(true), handed.Accept()));
   windows.emplace_back(new kivui::PasswordDialog);
-  windows.emplace_back(new kivui::ConfirmDialog);
-  windows.emplace_back(new kivui::SuccessDialog);
+  windows.emplace_back(new kivui::ConfirmDialog(Confirmation(true)));
+  windows.emplace_back(new kivui::SuccessDialog("10.1.0.13", "5.2.1"));
   windows.emplace_back(new kivui::WaitDialog("Connecting with KIV@10.1.0.13"));
   windows.emplace_back(new kivui::DownloadWaitDialog("Waiting"));
   windows.emplace_back(new kivui::UploadProgressDialog("Uploading Firmware To KIV"));
@@ -416,7 +407,7 @@ void RunBesideGui(std::function<void()> work) {
   worker.join();
 }
 
-TEST_F(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
+TEST(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
   kivui::QtUpgradeUi ui;
   QThread* dialogThread = nullptr;
   ModalDriver driver;
@@ -425,7 +416,7 @@ TEST_F(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
     PressKey(w, Qt::Key_Return);
   });
   int result = -1;
-  RunBesideGui([&] { result = ui.ConfirmDialog(); });
+  RunBesideGui([&] { result = ui.ConfirmDialog(Confirmation(false)); });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(dialogThread, QCoreApplication::instance()->thread());
 }
@@ -441,7 +432,7 @@ class MetaCallCounter : public QObject {
 
 // A transfer reports every block; the GUI thread must get at most one pending
 // update per window, carrying the latest position and title.
-TEST_F(UpgraderWindows, ProgressReportsAreCoalesced) {
+TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
   kivui::QtUpgradeUi ui;
   using P = UpgradeUi::Progress;
   RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Uploading Firmware To KIV", 70000); });

@@ -20,7 +20,6 @@
 #include "ErrorBox.h"
 #include "PasswordDialog.h"
 #include "SuccessDialog.h"
-#include "UpgradeContext.h"
 #include "UpgraderFont.h"
 #include "UploadProgressDialog.h"
 #include "WaitDialog.h"
@@ -28,22 +27,30 @@
 
 namespace {
 
-void FillSampleContext(bool phone, UpgradeStage stage) {
-  UpgradeContext& c = Context();
-  std::strcpy(c.imageProductName, phone ? "KIV-88" : "QB5");
-  c.phoneImage = phone;
-  std::strcpy(c.targetVersion, "5.2.1");
-  std::strcpy(c.transitionVersion, "3.1.7");
-  c.SetStage(stage);
-  c.localAddresses[0] = 0xC0A80114;  // 192.168.1.20
-  c.localAddresses[1] = 0x0A000105;  // 10.0.1.5
-  std::strcpy(c.deviceAddressText, "192.168.1.31");
-  std::strcpy(c.identity.serialNumber, "FV3KC0412345");
-  std::strcpy(c.identity.macAddress, "00:0E:08:3A:11:C5");
-  std::strcpy(c.identity.softwareVersion, stage == UpgradeStage::Target ? "5.1.6" : "2.0.13");
-  std::strcpy(c.identity.hardwareVersion, "2.1");
-  std::strcpy(c.identity.productName, "QB4");
+AddressPrompt SampleAddressPrompt(bool phone) {
+  AddressPrompt prompt;
+  prompt.productName = phone ? "KIV-88" : "QB5";
+  prompt.phone = phone;
+  prompt.targetVersion = "5.2.1";
+  prompt.localAddresses = {"192.168.1.20", "10.0.1.5"};
+  return prompt;
 }
+
+UpgradeConfirmation SampleConfirmation(bool twoStages) {
+  UpgradeConfirmation confirmation;
+  DeviceIdentity& device = confirmation.device;
+  std::strcpy(device.serialNumber, "FV3KC0412345");
+  std::strcpy(device.macAddress, "00:0E:08:3A:11:C5");
+  std::strcpy(device.softwareVersion, twoStages ? "2.0.13" : "5.1.6");
+  std::strcpy(device.hardwareVersion, "2.1");
+  std::strcpy(device.productName, "QB4");
+  confirmation.targetVersion = "5.2.1";
+  confirmation.twoStages = twoStages;
+  if (twoStages) confirmation.transitionVersion = "3.1.7";
+  return confirmation;
+}
+
+bool AcceptAny(const AddressEntry&) { return true; }
 
 template <class Window>
 QWidget* Progress(Window* window, int range, int position) {
@@ -53,15 +60,13 @@ QWidget* Progress(Window* window, int range, int position) {
 }
 
 QWidget* MakeWindow(const std::string& name) {
-  using S = UpgradeStage;
   if (name == "warning") return new kivui::WarningDialog("QB5");
-  if (name == "address") return new kivui::AddressDialog;
+  if (name == "address") return new kivui::AddressDialog(SampleAddressPrompt(false), AcceptAny);
   if (name == "address-phone") {
-    FillSampleContext(true, S::Target);
-    return new kivui::AddressDialog;
+    return new kivui::AddressDialog(SampleAddressPrompt(true), AcceptAny);
   }
   if (name == "address-invalid") {
-    auto* dialog = new kivui::AddressDialog;
+    auto* dialog = new kivui::AddressDialog(SampleAddressPrompt(false), AcceptAny);
     dialog->findChild<QLineEdit*>("id1000")->setText("192.168.1.310");
     QTimer::singleShot(300, dialog, [dialog] {
       auto* box = new QMessageBox(QMessageBox::NoIcon, "Error", "Invalid IP Address",
@@ -71,11 +76,8 @@ QWidget* MakeWindow(const std::string& name) {
     return dialog;
   }
   if (name == "password") return new kivui::PasswordDialog;
-  if (name == "confirm") return new kivui::ConfirmDialog;
-  if (name == "confirm-two-stage") {
-    FillSampleContext(false, S::Transition);
-    return new kivui::ConfirmDialog;
-  }
+  if (name == "confirm") return new kivui::ConfirmDialog(SampleConfirmation(false));
+  if (name == "confirm-two-stage") return new kivui::ConfirmDialog(SampleConfirmation(true));
   if (name == "wait") {
     return Progress(new kivui::WaitDialog("Connecting with KIV@192.168.1.31"), 100, 37);
   }
@@ -92,10 +94,7 @@ QWidget* MakeWindow(const std::string& name) {
     return Progress(new kivui::UploadProgressDialog("Updating Target Firmware to KIV@192.168.1.31"),
                     937, 612);
   }
-  if (name == "success") {
-    std::strcpy(Context().identity.softwareVersion, "5.2.1");  // as the device now reports
-    return new kivui::SuccessDialog;
-  }
+  if (name == "success") return new kivui::SuccessDialog("192.168.1.31", "5.2.1");
   if (name == "error") {
     QTimer::singleShot(0, [] {
       kivui::ShowErrorBox("Upgrade Failed: User Abort");
@@ -111,7 +110,6 @@ QWidget* MakeWindow(const std::string& name) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kivui::UseDialogFont();
-  FillSampleContext(false, UpgradeStage::Target);
   if (argc < 2) {
     std::puts("warning address address-phone address-invalid password confirm confirm-two-stage "
               "wait download-wait upload reboot-wait success error");

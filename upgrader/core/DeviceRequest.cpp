@@ -1,13 +1,16 @@
 #include "DeviceRequest.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "Clock.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
+#include "UserEntries.h"
 
 namespace {
 
@@ -78,7 +81,9 @@ int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t de
       resendUsed = true;
       continue;
     }
-    if (Ui().PasswordDialog() != 1) UserAbort();
+    const std::optional<PasswordEntry> entry = Ui().PasswordDialog();
+    if (!entry) UserAbort();
+    StorePasswordEntry(entry->userName, entry->password);
     resendUsed = false;
   }
 }

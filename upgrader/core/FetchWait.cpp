@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Clock.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DeviceRequest.h"
+#include "Clock.h"
+#include "DeviceRequester.h"
 #include "Platform.h"
 #include "SendGate.h"
 #include "UpgradeUi.h"
@@ -31,9 +32,9 @@ const char* ExpectedVersion(UpgradeStage stage) {
 // Up to 10 requests for the device's page; true at the first one answered.
 bool DeviceAnswers(uint32_t localAddress, uint32_t deviceAddress) {
   for (int attempt = 0; attempt < kVerifyAttempts; ++attempt) {
-    int received = RunDeviceRequest(localAddress, kVerifyFirstLocalPort, deviceAddress,
-                                    Context().devicePort, "/admin/advanced", ReplyBuffer(),
-                                    kReplyCapacity);
+    int received = GetDeviceRequester().Request(localAddress, kFirstLocalHttpPort,
+                                                deviceAddress, Context().devicePort,
+                                                "/admin/advanced", ReplyBuffer(), kReplyCapacity);
     if (received > 0) return true;
   }
   return false;
@@ -57,7 +58,7 @@ void OpenUploadProgress(uint32_t blockCount) {
 
 void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t bytesAcknowledged,
                           uint32_t imageSize) {
-  char title[160];
+  char title[kProgressTitleCapacity];
   int length = snprintf(title, sizeof title, "Uploading %s Firmware to KIV@%s %u/%u Bytes",
                         StageWord(Context().Stage()), Context().deviceAddressText,
                         bytesAcknowledged, imageSize);
@@ -71,7 +72,7 @@ void RebootWait() {
   uint32_t start = NowTicks();
   Ui().SetProgressRange(window, static_cast<int>(kRebootWaitTicks));
   Ui().SetProgressPosition(window, 0);
-  char title[160];
+  char title[kProgressTitleCapacity];
   snprintf(title, sizeof title, "Updating %s Firmware to KIV@%s", StageWord(Context().Stage()),
            Context().deviceAddressText);
   Ui().SetProgressTitle(window, title);
@@ -109,5 +110,5 @@ void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed) 
     Ui().ShowUpgradeError("Upgrade Failed: Version not matching");
     return;
   }
-  if (stage == UpgradeStage::Target) Ui().SuccessDialog();
+  if (stage == UpgradeStage::Target) Ui().SuccessDialog(Context().deviceAddressText, reported);
 }

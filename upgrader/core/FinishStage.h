@@ -3,6 +3,7 @@
 // device's reboot, the version check and the success or failure message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,9 +12,9 @@
 constexpr uint32_t kRebootTickMs = 32;
 constexpr uint32_t kRebootWaitTicks = 937;   // just under 30 seconds
 constexpr uint32_t kTickWrap = 1u << 27;     // a 32-bit millisecond clock in 32 ms ticks
-constexpr uint16_t kVerifyFirstLocalPort = 23456;
 constexpr int kVerifyAttempts = 10;
 constexpr int kDownloadWaitRange = 1000;
+constexpr size_t kProgressTitleCapacity = 160;  // the longest title and its zero
 
 // "Target" or "Transition", as the titles say it.
 const char* StageWord(UpgradeStage stage);

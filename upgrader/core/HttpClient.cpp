@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Clock.h"
 #include "DeviceIdentity.h"
 #include "Digest.h"
 #include "Platform.h"

@@ -3,27 +3,55 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DeviceRequest.h"
-#include "DialogLogic.h"
+#include "Clock.h"
+#include "DeviceRequester.h"
 #include "Platform.h"
 #include "StartUp.h"
 #include "TftpServer.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
+#include "UserEntries.h"
 
 namespace {
 
-constexpr uint16_t kFirstLocalPort = 23456;
 constexpr uint32_t kIdlePollMs = 10;
 
 int RequestDevice(const char* path) {
   UpgradeContext& context = Context();
-  return RunDeviceRequest(context.localAddress, kFirstLocalPort, context.deviceAddress,
-                          context.devicePort, path, ReplyBuffer(), kReplyCapacity);
+  return GetDeviceRequester().Request(context.localAddress, kFirstLocalHttpPort,
+                                      context.deviceAddress, context.devicePort, path,
+                                      ReplyBuffer(), kReplyCapacity);
 }
 
 [[noreturn]] void IdleUntilTheListenerEndsTheProcess() {
   for (;;) GetClock().SleepMs(kIdlePollMs);
+}
+
+AddressPrompt MakeAddressPrompt() {
+  const UpgradeContext& context = Context();
+  AddressPrompt prompt;
+  prompt.productName = context.imageProductName;
+  prompt.phone = context.phoneImage;
+  prompt.targetVersion = context.targetVersion;
+  for (uint32_t address : context.localAddresses) {
+    if (address == 0) break;
+    prompt.localAddresses.push_back(DottedAddress(address));
+  }
+  return prompt;
+}
+
+bool AcceptAddressEntry(const AddressEntry& entry) {
+  return AcceptDeviceAddress(entry.deviceAddress, entry.localAddressIndex);
+}
+
+UpgradeConfirmation MakeConfirmation() {
+  const UpgradeContext& context = Context();
+  UpgradeConfirmation confirmation;
+  confirmation.device = context.identity;
+  confirmation.targetVersion = context.targetVersion;
+  confirmation.twoStages = context.Stage() == UpgradeStage::Transition;
+  if (confirmation.twoStages) confirmation.transitionVersion = context.transitionVersion;
+  return confirmation;
 }
 
 }  // namespace
@@ -55,14 +83,14 @@ void DecideUpgradeStages() {
 
 int RunUpgrader() {
   StartUp();
-  if (Ui().WarningDialog() != 1) return 0;
-  if (Ui().AddressDialog() != 1) return 0;
+  if (Ui().WarningDialog(Context().imageProductName) != 1) return 0;
+  if (Ui().AddressDialog(MakeAddressPrompt(), AcceptAddressEntry) != 1) return 0;
   if (RequestDevice("/admin/advanced") <= 0) {
     Ui().ShowUpgradeError("Upgrade Failed: No Response From KIV");
     return 0;
   }
   DecideUpgradeStages();
-  if (Ui().ConfirmDialog() != 1) {
+  if (Ui().ConfirmDialog(MakeConfirmation()) != 1) {
     Ui().ShowUpgradeError("Upgrade Failed: User Abort");
     return 0;
   }

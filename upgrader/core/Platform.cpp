@@ -1,6 +1,5 @@
 #include "Platform.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,23 +8,6 @@
 #include <mutex>
 
 namespace {
-
-class RealClock final : public Clock {
- public:
-  uint32_t NowMs() override {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(ts.tv_sec * 1000ull + ts.tv_nsec / 1000000);
-  }
-  void SleepMs(uint32_t ms) override {
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-  }
-};
-
-RealClock realClock;
-std::atomic<Clock*> currentClock{&realClock};
 
 std::mutex hookMutex;
 std::function<void()> endHook;
@@ -38,9 +20,6 @@ std::mutex randomMutex;
 uint32_t randomState = 1;
 
 }  // namespace
-
-Clock& GetClock() { return *currentClock.load(); }
-void SetClock(Clock* clock) { currentClock.store(clock ? clock : &realClock); }
 
 void SetEndProcessHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(hookMutex);

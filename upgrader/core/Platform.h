@@ -1,22 +1,12 @@
-// What the upgrader needs of its surroundings beyond sockets: a millisecond
-// clock with sleeps, the end of the process, and the diagnostic trace. Each
-// is replaceable so that tests run the long waits on a fast clock, observe the
-// end of the process and read the trace.
+// What the upgrader needs of its surroundings beyond sockets and the clock
+// (Clock.h): the end of the process, the diagnostic trace and the random
+// numbers. The first two are replaceable so that tests observe the end of the
+// process and read the trace.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual uint32_t NowMs() = 0;  // milliseconds since an arbitrary start, wrapping
-  virtual void SleepMs(uint32_t ms) = 0;
-};
-
-Clock& GetClock();            // the real clock unless a test set another
-void SetClock(Clock* clock);  // nullptr restores the real clock
 
 // Ends the whole process at once with exit code 0, from any thread, without
 // cleaning up. A test may install a hook that runs first (for example to

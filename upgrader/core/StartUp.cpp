@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Clock.h"
 #include "Platform.h"
 
 const ProductRow ProductTable[16] = {
@@ -28,7 +29,6 @@ const ProductRow ProductTable[16] = {
 namespace {
 
 constexpr size_t kVersionOffset = 92;
-constexpr size_t kVersionMaxChars = 35;
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
 
@@ -61,10 +61,10 @@ std::vector<uint32_t> InterfaceAddresses() {
   return addresses;
 }
 
-void CopyVersion(const ImageHeader& header, char (&version)[36]) {
+void CopyVersion(const ImageHeader& header, char (&version)[kVersionTextCapacity]) {
   const unsigned char* text = header.bytes + kVersionOffset;
   size_t n = 0;
-  while (n < kVersionMaxChars && text[n] != '\0') {
+  while (n + 1 < kVersionTextCapacity && text[n] != '\0') {
     version[n] = static_cast<char>(text[n]);
     ++n;
   }
@@ -74,7 +74,7 @@ void CopyVersion(const ImageHeader& header, char (&version)[36]) {
 // Images shorter than their header are refused by the build; the copy is
 // still bounded by the size so that a short image is never read past its end.
 void LoadImage(const CarriedImage& image, CarriedImage& into, ImageHeader& header,
-               char (&version)[36]) {
+               char (&version)[kVersionTextCapacity]) {
   into = image;
   std::memset(header.bytes, 0, sizeof header.bytes);
   if (image.data) {

@@ -3,30 +3,26 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <thread>
 
+#include "Clock.h"
 #include "FinishStage.h"
 #include "Platform.h"
 #include "SendGate.h"
+#include "TftpTransfer.h"
 #include "UpgradeContext.h"
 #include "UpgradeUi.h"
 
 namespace {
 
-enum Opcode : int { kRrq = 1, kWrq = 2, kData = 3, kAck = 4, kError = 5, kOack = 6 };
-
 constexpr int kNothingWaiting = -1;
-constexpr int kOversized = -2;
 
 sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
   sockaddr_in sa{};
@@ -48,15 +44,8 @@ void SetNonBlocking(int socket) {
   if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Waits up to timeoutMs for a datagram; returns at once when one is waiting or
-// arrives. True when the time ran out with nothing to read.
-bool WaitForDatagram(int socket, uint32_t timeoutMs) {
-  pollfd p{socket, POLLIN, 0};
-  return poll(&p, 1, static_cast<int>(timeoutMs)) == 0;
-}
-
-// Reads one waiting datagram. Returns its length, kNothingWaiting, or
-// kOversized for a datagram longer than the buffer (which is then discarded).
+// Reads one waiting datagram into buffer. Returns its length (more than the
+// buffer holds when it was too long; it is then discarded), or kNothingWaiting.
 int ReceiveDatagram(int socket, unsigned char* buffer, uint32_t& fromAddress,
                     uint16_t& fromPort) {
   sockaddr_in from{};
@@ -66,110 +55,15 @@ int ReceiveDatagram(int socket, unsigned char* buffer, uint32_t& fromAddress,
   if (n < 0) return kNothingWaiting;
   fromAddress = ntohl(from.sin_addr.s_addr);
   fromPort = ntohs(from.sin_port);
-  if (n > kTftpPacketCapacity) return kOversized;
-  return static_cast<int>(n);
+  return n > kTftpPacketCapacity ? kTftpPacketCapacity + 1 : static_cast<int>(n);
 }
 
+// One datagram; the send result is not examined.
 void SendPacket(int socket, const unsigned char* packet, size_t length, uint32_t address,
                 uint16_t port) {
   sockaddr_in to = MakeAddress(address, port);
   SendPermit permit;
   (void)sendto(socket, packet, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-}
-
-int OpcodeOf(const unsigned char* packet, int length) {
-  return length >= 2 ? (packet[0] << 8) | packet[1] : 0;
-}
-
-// The zero-terminated text starting at offset, or nullptr when the datagram
-// ends before its terminator. end receives the offset after the terminator.
-const char* TextAt(const unsigned char* packet, int length, int offset, int& end) {
-  if (offset >= length) return nullptr;
-  const void* zero = memchr(packet + offset, 0, static_cast<size_t>(length - offset));
-  if (!zero) return nullptr;
-  end = static_cast<int>(static_cast<const unsigned char*>(zero) - packet) + 1;
-  return reinterpret_cast<const char*>(packet + offset);
-}
-
-// Idle time without the expected acknowledgement, measured on the clock so a
-// fast test clock runs the time-outs fast. A wait that timed out counts at
-// least the time it asked for, so a clock that only moves when slept on still
-// gets there in real time.
-class IdleTimer {
- public:
-  void Restart() {
-    mark_ = GetClock().NowMs();
-    idleMs_ = 0;
-  }
-  // How long the next wait may last: to the resend, in steps of kTftpIdleWaitMs.
-  uint32_t NextWaitMs() const {
-    uint32_t left = idleMs_ < kTftpResendAfterMs ? kTftpResendAfterMs - idleMs_ : 1;
-    return std::clamp<uint32_t>(left, 1, kTftpIdleWaitMs);
-  }
-  void AddWait(bool timedOut, uint32_t askedMs) {
-    uint32_t now = GetClock().NowMs();
-    uint32_t elapsed = now - mark_;
-    mark_ = now;
-    idleMs_ += timedOut ? std::max(askedMs, elapsed) : elapsed;
-  }
-  bool Expired() const { return idleMs_ >= kTftpResendAfterMs; }
-
- private:
-  uint32_t mark_ = 0;
-  uint32_t idleMs_ = 0;
-};
-
-bool IsFromDevice(const TftpTransfer& transfer, uint32_t address, uint16_t port) {
-  return address == transfer.deviceAddress && port == transfer.devicePort;
-}
-
-// A client that asked for no option and repeats its read request while the OACK
-// is outstanding has not understood the OACK (RFC 1350 clients ignore it); it
-// is served without options at once.
-bool IsRepeatedPlainRequest(const TftpTransfer& transfer, int length) {
-  if (transfer.block != 0 || transfer.requestHasOptions) return false;
-  if (OpcodeOf(transfer.packet, length) != kRrq) return false;
-  int end = 0;
-  const char* name = TextAt(transfer.packet, length, 2, end);
-  return name && strcmp(name, transfer.fileName) == 0;
-}
-
-void SendCurrentBlock(TftpTransfer& transfer) {
-  SendDataBlock(transfer.socket, transfer.packet, transfer.dataPosition,
-                transfer.currentBlockSize, transfer.block, transfer.deviceAddress,
-                transfer.devicePort);
-}
-
-// The expected acknowledgement (or its stand-in) arrived: report it and send
-// the next block. True when every block has been acknowledged.
-bool AdvanceBlock(TftpTransfer& transfer) {
-  ++transfer.block;
-  transfer.bytesAcknowledged += transfer.currentBlockSize;
-  ReportUploadProgress(transfer.title, transfer.block, transfer.bytesAcknowledged,
-                       transfer.imageSize);
-  if (transfer.block > transfer.blockCount) {
-    Trace("All blocks ack'd\n");
-    return true;
-  }
-  transfer.currentBlockSize =
-      transfer.block == transfer.blockCount ? transfer.lastBlockSize : kTftpBlockSize;
-  transfer.dataPosition =
-      transfer.block == 1 ? transfer.image : transfer.dataPosition + kTftpBlockSize;
-  SendCurrentBlock(transfer);
-  Trace("Send block %d (%d)\n", static_cast<int>(transfer.block),
-        static_cast<int>(transfer.currentBlockSize));
-  return false;
-}
-
-void ResendLastPacket(TftpTransfer& transfer) {
-  if (transfer.block == 0) {
-    Trace("ReSend option ack\n");
-    SendOack(transfer.socket, transfer.packet, transfer.deviceAddress, transfer.devicePort,
-             transfer.imageSize);
-  } else {
-    Trace("ReSend block %d\n", static_cast<int>(transfer.block));
-    SendCurrentBlock(transfer);
-  }
 }
 
 [[noreturn]] void ShowFailureAndEnd(const char* text) {
@@ -184,6 +78,97 @@ bool IsFromDeviceAddress(uint32_t address, uint16_t port) {
   Trace("TFTP datagram from %u.%u.%u.%u:%u ignored: not the device\n", address >> 24,
         (address >> 16) & 255, (address >> 8) & 255, address & 255, static_cast<unsigned>(port));
   return false;
+}
+
+// A transfer and what it needs to reach the device: made when a read request
+// is accepted, freed when the transfer has ended. The packet buffer serves
+// both directions.
+struct TransferSession {
+  TransferSession(const TftpListener& listener, const TftpReadRequest& request,
+                  const unsigned char* image, uint32_t imageSize)
+      : transfer(image, imageSize, request.fileName, request.options),
+        socket(listener.socket),
+        deviceAddress(request.address),
+        devicePort(request.port) {
+    title.reserve(kProgressTitleCapacity);
+  }
+
+  TftpTransfer transfer;
+  int socket;
+  uint32_t deviceAddress;
+  uint16_t devicePort;
+  unsigned char packet[kTftpPacketCapacity];
+  std::string title;  // reused for every progress title, so no block allocates
+};
+
+void SendCurrentPacket(TransferSession& session) {
+  const size_t length = session.transfer.BuildCurrentPacket(session.packet);
+  SendPacket(session.socket, session.packet, length, session.deviceAddress, session.devicePort);
+}
+
+void ReportProgress(TransferSession& session) {
+  const TftpTransfer& transfer = session.transfer;
+  ReportUploadProgress(session.title, transfer.Position().block, transfer.BytesAcknowledged(),
+                       transfer.ImageSize());
+}
+
+// Waits for what happens next: a datagram, classified, or the end of the
+// resend interval that began at intervalStartMs.
+TransferEvent AwaitEvent(TransferSession& session, uint32_t intervalStartMs) {
+  for (;;) {
+    const uint32_t waitedMs = GetClock().NowMs() - intervalStartMs;
+    if (waitedMs >= kTftpResendAfterMs) return TransferEvent::TimeOut;
+    if (!GetClock().WaitReadable(session.socket, kTftpResendAfterMs - waitedMs)) continue;
+    uint32_t fromAddress = 0;
+    uint16_t fromPort = 0;
+    const int length = ReceiveDatagram(session.socket, session.packet, fromAddress, fromPort);
+    if (length == kNothingWaiting) continue;
+    const bool fromDevice =
+        fromAddress == session.deviceAddress && fromPort == session.devicePort;
+    if (!fromDevice && length <= kTftpPacketCapacity) {
+      Trace("Unknown source request in session: %x:%u", fromAddress, fromPort);
+    }
+    return session.transfer.Classify(session.packet, length, fromDevice);
+  }
+}
+
+// Carries out one action of the transfer; true when the transfer has ended.
+bool CarryOut(TransferSession& session, TransferEvent event, TransferAction action,
+              uint32_t& intervalStartMs) {
+  const TftpTransfer& transfer = session.transfer;
+  switch (action) {
+    case TransferAction::Wait:
+      return false;
+    case TransferAction::SendNextBlock:
+      if (event == TransferEvent::RepeatedRequest) {
+        Trace("Read request repeated; client ignores the option ack\n");
+      } else if (event == TransferEvent::TimeOut) {
+        Trace("No ack of option ack; plain transfer\n");
+      }
+      intervalStartMs = GetClock().NowMs();
+      ReportProgress(session);
+      SendCurrentPacket(session);
+      Trace("Send block %d (%d)\n", static_cast<int>(transfer.Position().block),
+            static_cast<int>(transfer.CurrentBlockSize()));
+      return false;
+    case TransferAction::Resend:
+      intervalStartMs = GetClock().NowMs();
+      if (transfer.Position().block == 0) {
+        Trace("ReSend option ack\n");
+      } else {
+        Trace("ReSend block %d\n", static_cast<int>(transfer.Position().block));
+      }
+      SendCurrentPacket(session);
+      return false;
+    case TransferAction::Complete:
+      ReportProgress(session);
+      Trace("All blocks ack'd\n");
+      return true;
+    case TransferAction::Fail:
+      Trace("Timeout for ack; upgrade failed\n");
+      return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -258,8 +243,7 @@ bool RunListenerStage(TftpListener& listener, int waitLimitMs) {
     if (!failure.empty()) ShowFailureAndEnd(failure.c_str());
     return false;
   }
-  RunTftpTransfer(listener.socket, listener.localAddress, listener.port, request.address,
-                  request.port, request.fileName, request.hasOptions);
+  RunTftpTransfer(listener, request);
   return true;
 }
 
@@ -270,10 +254,10 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
   for (;;) {
     StopHereIfSendGateClosed();
     if (!Context().fetchWait.Failure().empty()) return false;
-    if (WaitForDatagram(listener.socket, kTftpIdleWaitMs)) {
+    if (!GetClock().WaitReadable(listener.socket, kListenerWaitStepMs)) {
       // The bar moves one step per millisecond waited, round to 0 after 999.
-      uint32_t now = GetClock().NowMs();
-      waitCounter = (waitCounter + std::max(kTftpIdleWaitMs, now - mark)) % kDownloadWaitRange;
+      const uint32_t now = GetClock().NowMs();
+      waitCounter = (waitCounter + (now - mark)) % kDownloadWaitRange;
       mark = now;
       Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, static_cast<int>(waitCounter));
       if (waitLimitMs >= 0 && now - start >= static_cast<uint32_t>(waitLimitMs)) return false;
@@ -282,7 +266,10 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
     uint32_t fromAddress = 0;
     uint16_t fromPort = 0;
     int length = ReceiveDatagram(listener.socket, listener.receiveBuffer, fromAddress, fromPort);
-    if (length < 0 || !IsFromDeviceAddress(fromAddress, fromPort)) continue;
+    if (length == kNothingWaiting || length > kTftpPacketCapacity ||
+        !IsFromDeviceAddress(fromAddress, fromPort)) {
+      continue;
+    }
     if (ParseReadRequest(listener.receiveBuffer, length, Context().tftpFileName.Get().c_str(),
                          request)) {
       request.address = fromAddress;
@@ -292,165 +279,34 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
   }
 }
 
-void RunTftpTransfer(int socket, uint32_t localAddress, uint16_t localPort,
-                     uint32_t deviceAddress, uint16_t devicePort, const char* fileName,
-                     bool requestHasOptions) {
-  std::unique_ptr<TftpTransfer> transfer(new (std::nothrow) TftpTransfer);
-  if (!transfer) ShowFailureAndEnd("Upgrade Failed: Can't malloc for TFTP session");
-  snprintf(transfer->fileName, sizeof transfer->fileName, "%s", fileName);
-  transfer->socket = socket;
-  transfer->localAddress = localAddress;
-  transfer->localPort = localPort;
-  transfer->deviceAddress = deviceAddress;
-  transfer->devicePort = devicePort;
-  transfer->requestHasOptions = requestHasOptions;
+void RunTftpTransfer(const TftpListener& listener, const TftpReadRequest& request) {
   const UpgradeContext& context = Context();
   const CarriedImage& image = context.Stage() == UpgradeStage::Target ? context.targetImage
                                                                        : context.transitionImage;
-  PrepareTransfer(*transfer, image.data, image.size);
-  bool completed = ServeImage(*transfer);
+  const bool completed = ServeImage(listener, request, image.data, image.size);
   // Verified at the address the user named, which is the one the request
   // came from.
-  FinishStage(transfer->localAddress, Context().deviceAddress, completed);
+  FinishStage(listener.localAddress, Context().deviceAddress, completed);
 }
 
-void PrepareTransfer(TftpTransfer& transfer, const unsigned char* image, uint32_t imageSize) {
-  transfer.image = image;
-  transfer.imageSize = imageSize;
-  transfer.blockCount = imageSize / kTftpBlockSize + 1;
-  transfer.lastBlockSize = imageSize % kTftpBlockSize;
-  transfer.block = 0;
-  transfer.bytesAcknowledged = 0;
-  transfer.currentBlockSize = 0;
-  transfer.dataPosition = nullptr;
-  transfer.title.reserve(160);
-  Trace("++++size %d, %d, %d\n", static_cast<int>(transfer.imageSize),
-        static_cast<int>(transfer.lastBlockSize), static_cast<int>(transfer.blockCount));
-  OpenUploadProgress(transfer.blockCount);
-}
-
-// One block in flight. Block numbers never wrap: the build refuses an image
-// of 65,535 blocks of 512 bytes or more (its last block number would not fit
-// in 16 bits).
-bool ServeImage(TftpTransfer& transfer) {
-  SetNonBlocking(transfer.socket);
-  SendOack(transfer.socket, transfer.packet, transfer.deviceAddress, transfer.devicePort,
-           transfer.imageSize);
-  IdleTimer idle;
-  idle.Restart();
-  uint32_t retries = 0;
+bool ServeImage(const TftpListener& listener, const TftpReadRequest& request,
+                const unsigned char* image, uint32_t imageSize) {
+  std::unique_ptr<TransferSession> session(
+      new (std::nothrow) TransferSession(listener, request, image, imageSize));
+  if (!session) ShowFailureAndEnd("Upgrade Failed: Can't malloc for TFTP session");
+  const TftpTransfer& transfer = session->transfer;
+  const uint32_t blockCount = transfer.Position().blockCount;
+  Trace("++++size %d, %d, %d\n", static_cast<int>(imageSize),
+        static_cast<int>(imageSize % kTftpBlockSize), static_cast<int>(blockCount));
+  OpenUploadProgress(blockCount);
+  SetNonBlocking(session->socket);
+  SendCurrentPacket(*session);
+  uint32_t intervalStartMs = GetClock().NowMs();
   for (;;) {
-    const uint32_t waitMs = idle.NextWaitMs();
-    if (WaitForDatagram(transfer.socket, waitMs)) {
-      idle.AddWait(true, waitMs);
-    } else {
-      uint32_t fromAddress = 0;
-      uint16_t fromPort = 0;
-      int length = ReceiveDatagram(transfer.socket, transfer.packet, fromAddress, fromPort);
-      if (length == kNothingWaiting) continue;
-      switch (ClassifyTransferDatagram(transfer, length, fromAddress, fromPort)) {
-        case TransferDatagram::Idle:
-          idle.AddWait(false, 0);
-          break;
-        case TransferDatagram::Duplicate:
-          // Neither a resend nor an idle poll: a late copy must not double the
-          // traffic.
-          continue;
-        case TransferDatagram::RepeatedPlainRequest:
-          Trace("Read request repeated; client ignores the option ack\n");
-          [[fallthrough]];
-        case TransferDatagram::Expected:
-          retries = 0;
-          idle.Restart();
-          if (AdvanceBlock(transfer)) return true;
-          continue;
-      }
+    const TransferEvent event = AwaitEvent(*session, intervalStartMs);
+    const TransferAction action = session->transfer.Handle(event);
+    if (CarryOut(*session, event, action, intervalStartMs)) {
+      return transfer.Position().state == TransferState::Done;
     }
-    if (!idle.Expired()) continue;
-    if (++retries >= kTftpRetryLimit) {
-      Trace("Timeout for ack; upgrade failed\n");
-      return false;
-    }
-    idle.Restart();
-    if (transfer.block == 0 && !transfer.requestHasOptions) {
-      // A client that asked for no option owes no ACK 0 (RFC 2347): it may be
-      // waiting for block 1, and hears nothing new from more OACKs.
-      Trace("No ack of option ack; plain transfer\n");
-      if (AdvanceBlock(transfer)) return true;
-      continue;
-    }
-    ResendLastPacket(transfer);
   }
-}
-
-void SendOack(int socket, unsigned char* packet, uint32_t deviceAddress, uint16_t devicePort,
-              uint32_t imageSize) {
-  packet[0] = 0;
-  packet[1] = kOack;
-  int length = 2;
-  auto append = [&](const char* text) {
-    size_t n = strlen(text) + 1;  // with its zero byte
-    memcpy(packet + length, text, n);
-    length += static_cast<int>(n);
-  };
-  char size[16];
-  snprintf(size, sizeof size, "%u", imageSize);
-  append("tsize");
-  append(size);
-  append("timeout");
-  append("5");
-  SendPacket(socket, packet, static_cast<size_t>(length), deviceAddress, devicePort);
-}
-
-void SendDataBlock(int socket, unsigned char* packet, const unsigned char* data, uint32_t size,
-                   uint32_t blockNumber, uint32_t deviceAddress, uint16_t devicePort) {
-  packet[0] = 0;
-  packet[1] = kData;
-  packet[2] = static_cast<unsigned char>((blockNumber >> 8) & 0xff);
-  packet[3] = static_cast<unsigned char>(blockNumber & 0xff);
-  if (size > 0) memcpy(packet + 4, data, size);
-  SendPacket(socket, packet, 4 + size, deviceAddress, devicePort);
-}
-
-TransferDatagram ClassifyTransferDatagram(const TftpTransfer& transfer, int length,
-                                          uint32_t fromAddress, uint16_t fromPort) {
-  if (length < 0 || length > kTftpPacketCapacity) return TransferDatagram::Idle;
-  if (!IsFromDevice(transfer, fromAddress, fromPort)) {
-    Trace("Unknown source request in session: %x:%u", fromAddress, fromPort);
-    return TransferDatagram::Idle;
-  }
-  if (OpcodeOf(transfer.packet, length) == kAck && length >= 4) {
-    uint32_t acknowledged = (transfer.packet[2] << 8) | transfer.packet[3];
-    // Compared with the whole block number, so numbers never wrap.
-    return acknowledged == transfer.block ? TransferDatagram::Expected
-                                          : TransferDatagram::Duplicate;
-  }
-  if (IsRepeatedPlainRequest(transfer, length)) return TransferDatagram::RepeatedPlainRequest;
-  return TransferDatagram::Idle;
-}
-
-bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName,
-                      TftpReadRequest& request) {
-  switch (OpcodeOf(datagram, length)) {
-    case kRrq: break;
-    case kWrq: Trace("TFTP Rx WRQ?\n"); return false;
-    case kData: Trace("TFTP Rx Data?\n"); return false;
-    case kAck: Trace("TFTP Rx ACK?\n"); return false;
-    case kError: Trace("TFTP Rx Error?\n"); return false;
-    default: return false;
-  }
-  int end = 0;
-  const char* name = TextAt(datagram, length, 2, end);
-  const int shown = name ? end - 3 : length - 2;
-  Trace("%s %.*s\n", expectedName, shown, reinterpret_cast<const char*>(datagram + 2));
-  if (!name || strcmp(name, expectedName) != 0 || strlen(name) >= sizeof request.fileName) {
-    Trace("+++ Bad TFTP RRQ filename %.*s\n", shown, reinterpret_cast<const char*>(datagram + 2));
-    return false;
-  }
-  // The mode follows the name; anything after the mode is an option.
-  int modeEnd = 0;
-  const bool hasMode = TextAt(datagram, length, end, modeEnd) != nullptr;
-  snprintf(request.fileName, sizeof request.fileName, "%s", name);
-  request.hasOptions = hasMode && modeEnd < length;
-  return true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ enum class UpgradeStage : int { Transition = 0, Target = 1 };
 struct ImageHeader {
   unsigned char bytes[128];
 };
+
+// A version text: at most 35 characters and its zero.
+constexpr size_t kVersionTextCapacity = 36;
 
 struct CarriedImage {
   const unsigned char* data = nullptr;
@@ -74,8 +78,8 @@ struct UpgradeContext {
   ImageHeader targetHeader{};
   CarriedImage transitionImage;
   ImageHeader transitionHeader{};
-  char targetVersion[36] = {};      // version text at offset 92 of targetHeader
-  char transitionVersion[36] = {};  // version text at offset 92 of transitionHeader
+  char targetVersion[kVersionTextCapacity] = {};      // version text at offset 92 of targetHeader
+  char transitionVersion[kVersionTextCapacity] = {};  // ... of transitionHeader
   char imageProductName[32] = {};
   bool phoneImage = false;
 

@@ -4,31 +4,70 @@
 // request workers never). The Qt implementation marshals each call to the GUI
 // thread; modal calls block the calling thread until the window closes. The
 // scripted implementation of the tests answers from a script and records what
-// was shown. Texts that depend on the state (titles with addresses, byte
-// counts) are composed by the core and handed in; the fixed texts of each
-// window belong to the window.
+// was shown; a console front end asks on the terminal. Each call hands in what
+// the window shows and hands back what the user entered; the windows never
+// read the process state. The fixed texts of each window belong to the window.
 //
 // Cancel (also Escape and the close box) in any progress window and in the
 // password window does not come back to the caller: the implementation calls
 // UserAbort(), which shows "Upgrade Failed: User Abort" and ends the process.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "UpgradeContext.h"
+
+// What the address window shows.
+struct AddressPrompt {
+  std::string productName;    // of the carried image, in the title
+  bool phone = false;         // the image is for a phone: its help text and picture
+  std::string targetVersion;  // the version the device will get
+  std::vector<std::string> localAddresses;  // the PC's addresses, dotted; the first is chosen
+};
+
+// What the user entered in the address window.
+struct AddressEntry {
+  static constexpr int kMaxChars = 31;  // of the address; longer entries are cut
+  std::string deviceAddress;            // as typed
+  int localAddressIndex = -1;  // the PC address chosen, into localAddresses; -1: none
+};
+
+// What the user entered in the password window.
+struct PasswordEntry {
+  static constexpr int kMaxChars = 126;  // of each; longer entries are cut
+  std::string userName;
+  std::string password;  // memory only: never traced, logged or written anywhere
+};
+
+// What the confirm window shows before anything is sent to the device.
+struct UpgradeConfirmation {
+  DeviceIdentity device;  // as the device's page reported it
+  std::string targetVersion;
+  // Through the transition image first: the window's note names its version.
+  bool twoStages = false;
+  std::string transitionVersion;
+};
 
 class UpgradeUi {
  public:
   virtual ~UpgradeUi() = default;
 
   // Modal windows; 1 = go on, 0 = stop.
-  virtual int WarningDialog() = 0;
-  // On OK the window passes what the user entered to AcceptDeviceAddress();
-  // when that refuses, it shows "Invalid IP Address" and stays open.
-  virtual int AddressDialog() = 0;
-  // On OK the window passes user name and password to StorePasswordEntry().
-  // Cancel ends the process through UserAbort().
-  virtual int PasswordDialog() = 0;
-  virtual int ConfirmDialog() = 0;
-  virtual void SuccessDialog() = 0;
+  virtual int WarningDialog(const std::string& productName) = 0;
+  // On OK the window hands the entry to accept; when that refuses, it shows
+  // "Invalid IP Address" and stays open. 1 once an entry was accepted.
+  virtual int AddressDialog(const AddressPrompt& prompt,
+                            const std::function<bool(const AddressEntry&)>& accept) = 0;
+  // Cancel ends the process through UserAbort() and does not come back. A
+  // front end with no entry to give returns none: the upgrade then ends as
+  // cancelled.
+  virtual std::optional<PasswordEntry> PasswordDialog() = 0;
+  virtual int ConfirmDialog(const UpgradeConfirmation& confirmation) = 0;
+  // version: what the device reports after the upgrade.
+  virtual void SuccessDialog(const std::string& deviceAddress, const std::string& version) = 0;
   // The task-modal error box titled "KIV Firwmare Upgrade Error"; returns when
   // the user has closed it.
   virtual void ShowUpgradeError(const std::string& text) = 0;

@@ -8,9 +8,7 @@
 
 #include <mutex>
 
-#include "DialogLogic.h"
 #include "DialogUnits.h"
-#include "UpgradeContext.h"
 
 // The pictures live in this library's resources, which a static library must
 // register itself.
@@ -43,32 +41,32 @@ namespace {
 
 const char* const kIntroText = "This program will upgrade your KIV\r\nfirmware to:";
 
-QString Caption() {
-  return QStringLiteral("%1 Firmware Upgrade").arg(QString::fromUtf8(Context().imageProductName));
+QString Caption(const AddressPrompt& prompt) {
+  return QStringLiteral("%1 Firmware Upgrade").arg(QString::fromStdString(prompt.productName));
 }
 
 }  // namespace
 
-AddressDialog::AddressDialog()
-    : TemplateDialog(Context().phoneImage ? 164 : 165, Context().phoneImage ? 178 : 181,
-                     Caption()) {
-  const UpgradeContext& context = Context();
+AddressDialog::AddressDialog(const AddressPrompt& prompt,
+                             std::function<bool(const AddressEntry&)> accept)
+    : TemplateDialog(prompt.phone ? 164 : 165, prompt.phone ? 178 : 181, Caption(prompt)),
+      accept_(std::move(accept)) {
   AddTextBox(1007, 13, 6, 139, 16, kIntroText);
   AddReadOnlyLine(1015, 37, 28, 89, 14,
-                  QStringLiteral("Version %1").arg(QString::fromUtf8(context.targetVersion)),
+                  QStringLiteral("Version %1").arg(QString::fromStdString(prompt.targetVersion)),
                   false);
 
   LoadPictures();
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("picture"));
   picture->setGeometry(DialogRect(119, 18, 20, 20));
-  picture->setPixmap(QPixmap(context.phoneImage ? QStringLiteral(":/pictures/phone.png")
-                                                : QStringLiteral(":/pictures/adapter.png"))
+  picture->setPixmap(QPixmap(prompt.phone ? QStringLiteral(":/pictures/phone.png")
+                                          : QStringLiteral(":/pictures/adapter.png"))
                          .scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-  AddTextBox(1008, 13, 42, 148, 56, context.phoneImage ? kPhoneHelpText : kAdapterHelpText);
+  AddTextBox(1008, 13, 42, 148, 56, prompt.phone ? kPhoneHelpText : kAdapterHelpText);
   addressEntry_ = AddEntry(1000, 26, 103, 109, 15, QString());
-  addressEntry_->setMaxLength(31);
+  addressEntry_->setMaxLength(AddressEntry::kMaxChars);
   QPushButton* ok = AddButton(1, 26, 126, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 86, 126, 50, 14, QStringLiteral("Cancel"));
   SetDefaultButton(ok);
@@ -78,9 +76,8 @@ AddressDialog::AddressDialog()
   localAddressList_->setObjectName(ControlName(1017));
   // The list's 80 units are its dropped-down height; closed it is one line.
   localAddressList_->setGeometry(DialogRect(63, 153, 79, 12));
-  for (uint32_t address : context.localAddresses) {
-    if (address == 0) break;
-    localAddressList_->addItem(QString::fromStdString(DottedAddress(address)));
+  for (const std::string& address : prompt.localAddresses) {
+    localAddressList_->addItem(QString::fromStdString(address));
   }
   if (localAddressList_->count() > 0) localAddressList_->setCurrentIndex(0);
 
@@ -90,8 +87,7 @@ AddressDialog::AddressDialog()
 }
 
 void AddressDialog::Accept() {
-  if (AcceptDeviceAddress(addressEntry_->text().toStdString(),
-                          localAddressList_->currentIndex())) {
+  if (accept_({addressEntry_->text().toStdString(), localAddressList_->currentIndex()})) {
     done(1);
     return;
   }

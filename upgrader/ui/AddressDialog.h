@@ -1,9 +1,12 @@
-// The device's address and the PC address to use. exec() gives 1 once an
-// address was accepted (the context then holds it, with a fresh TFTP file
-// name and the chosen PC address), 0 for Cancel (nothing set).
+// The device's address and the PC address to use. OK hands the entry to the
+// accept function; exec() gives 1 once it was accepted, 0 for Cancel (nothing
+// handed on).
 #pragma once
 
+#include <functional>
+
 #include "TemplateDialog.h"
+#include "UpgradeUi.h"
 
 class QComboBox;
 class QLineEdit;
@@ -17,12 +20,12 @@ class AddressDialog : public TemplateDialog {
   Q_OBJECT
 
  public:
-  // Reads imageProductName, phoneImage, targetVersion and localAddresses.
-  AddressDialog();
+  AddressDialog(const AddressPrompt& prompt, std::function<bool(const AddressEntry&)> accept);
 
  private:
   void Accept();
 
+  std::function<bool(const AddressEntry&)> accept_;
   QLineEdit* addressEntry_;
   QComboBox* localAddressList_;
 };

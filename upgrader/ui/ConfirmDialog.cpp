@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include "UpgradeContext.h"
-
 namespace kivui {
 
 const char* const kConfirmText =
@@ -37,27 +35,30 @@ constexpr Layout kDirect{172, 166, 12, 6, 37, 4, 82,
 constexpr Layout kTwoStage{186, 198, 23, 7, 77, 14, 92,
                            {89, 106, 124, 140, 158}, {86, 103, 121, 137, 154}, 179, 42, 96};
 
-bool IsTwoStage() { return Context().Stage() == UpgradeStage::Transition; }
-
-QString Caption() {
-  return QStringLiteral("Confirm Upgrade to Ver. %1")
-      .arg(QString::fromUtf8(Context().targetVersion));
+const Layout& LayoutFor(const UpgradeConfirmation& confirmation) {
+  return confirmation.twoStages ? kTwoStage : kDirect;
 }
 
-QString Text() {
-  if (!IsTwoStage()) return QString::fromUtf8(kConfirmText);
+QString Caption(const UpgradeConfirmation& confirmation) {
+  return QStringLiteral("Confirm Upgrade to Ver. %1")
+      .arg(QString::fromStdString(confirmation.targetVersion));
+}
+
+QString Text(const UpgradeConfirmation& confirmation) {
+  if (!confirmation.twoStages) return QString::fromUtf8(kConfirmText);
   return QString::fromUtf8(kTwoStageNote)
-      .arg(QString::fromUtf8(kConfirmText), QString::fromUtf8(Context().transitionVersion));
+      .arg(QString::fromUtf8(kConfirmText),
+           QString::fromStdString(confirmation.transitionVersion));
 }
 
 }  // namespace
 
-ConfirmDialog::ConfirmDialog()
-    : TemplateDialog(IsTwoStage() ? kTwoStage.width : kDirect.width,
-                     IsTwoStage() ? kTwoStage.height : kDirect.height, Caption()) {
-  const Layout& layout = IsTwoStage() ? kTwoStage : kDirect;
-  const DeviceIdentity& identity = Context().identity;
-  AddTextBox(1007, layout.textX, layout.textY, 142, layout.textHeight, Text());
+ConfirmDialog::ConfirmDialog(const UpgradeConfirmation& confirmation)
+    : TemplateDialog(LayoutFor(confirmation).width, LayoutFor(confirmation).height,
+                     Caption(confirmation)) {
+  const Layout& layout = LayoutFor(confirmation);
+  const DeviceIdentity& identity = confirmation.device;
+  AddTextBox(1007, layout.textX, layout.textY, 142, layout.textHeight, Text(confirmation));
   const struct {
     const char* label;
     int id;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TemplateDialog.h"
+#include "UpgradeUi.h"
 
 namespace kivui {
 
@@ -15,8 +16,7 @@ class ConfirmDialog : public TemplateDialog {
   Q_OBJECT
 
  public:
-  // Reads upgradeStage, targetVersion, transitionVersion and the identity.
-  ConfirmDialog();
+  explicit ConfirmDialog(const UpgradeConfirmation& confirmation);
 };
 
 }  // namespace kivui

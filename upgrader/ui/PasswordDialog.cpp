@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "DialogLogic.h"
 
 namespace kivui {
 
@@ -33,17 +32,17 @@ PasswordDialog::PasswordDialog()
   AddTextBox(1007, 15, 9, 165, 152, kPasswordHelpText);
   AddLabel(18, 170, 44, 8, QStringLiteral("User"), Qt::AlignRight);
   userEntry_ = AddEntry(1003, 68, 168, 85, 14, QStringLiteral("admin"));
-  userEntry_->setMaxLength(126);
+  userEntry_->setMaxLength(PasswordEntry::kMaxChars);
   AddLabel(18, 191, 44, 8, QStringLiteral("Password"), Qt::AlignRight);
   passwordEntry_ = AddEntry(1005, 68, 186, 85, 14, QString());
   passwordEntry_->setEchoMode(QLineEdit::Password);
-  passwordEntry_->setMaxLength(126);
+  passwordEntry_->setMaxLength(PasswordEntry::kMaxChars);
   QPushButton* ok = AddButton(1, 32, 210, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 104, 210, 50, 14, QStringLiteral("Cancel"));
   SetDefaultButton(ok);
   passwordEntry_->setFocus();
   connect(ok, &QPushButton::clicked, this, [this] {
-    StorePasswordEntry(userEntry_->text().toStdString(), passwordEntry_->text().toStdString());
+    entered_ = {userEntry_->text().toStdString(), passwordEntry_->text().toStdString()};
     passwordEntry_->clear();
     done(1);
   });

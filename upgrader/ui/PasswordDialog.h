@@ -1,10 +1,11 @@
 // The administrator's user name and password, asked for when the device
-// answers with a Digest challenge. exec() gives 1 once both are stored in the
-// context's AuthState, 0 for Cancel (AuthState untouched). Every opening
-// starts again from "admin" and an empty password.
+// answers with a Digest challenge. exec() gives 1 once both were entered
+// (Entered() then holds them), 0 for Cancel. Every opening starts again from
+// "admin" and an empty password.
 #pragma once
 
 #include "TemplateDialog.h"
+#include "UpgradeUi.h"
 
 class QLineEdit;
 
@@ -18,7 +19,10 @@ class PasswordDialog : public TemplateDialog {
  public:
   PasswordDialog();
 
+  const PasswordEntry& Entered() const { return entered_; }
+
  private:
+  PasswordEntry entered_;
   QLineEdit* userEntry_;
   QLineEdit* passwordEntry_;
 };

@@ -11,7 +11,6 @@
 #include "ErrorBox.h"
 #include "PasswordDialog.h"
 #include "SuccessDialog.h"
-#include "UpgradeContext.h"
 #include "UploadProgressDialog.h"
 #include "WaitDialog.h"
 #include "WarningDialog.h"
@@ -46,42 +45,46 @@ void QtUpgradeUi::AbortFromGui() {
   UserAbort();
 }
 
-int QtUpgradeUi::WarningDialog() {
-  return RunOnGuiThread([] {
-    kivui::WarningDialog dialog(QString::fromUtf8(Context().imageProductName));
+int QtUpgradeUi::WarningDialog(const std::string& productName) {
+  return RunOnGuiThread([&productName] {
+    kivui::WarningDialog dialog(QString::fromStdString(productName));
     return dialog.exec();
   });
 }
 
-int QtUpgradeUi::AddressDialog() {
-  return RunOnGuiThread([] {
-    kivui::AddressDialog dialog;
+int QtUpgradeUi::AddressDialog(const AddressPrompt& prompt,
+                               const std::function<bool(const AddressEntry&)>& accept) {
+  return RunOnGuiThread([&prompt, &accept] {
+    kivui::AddressDialog dialog(prompt, accept);
     return dialog.exec();
   });
 }
 
-int QtUpgradeUi::PasswordDialog() {
-  return RunOnGuiThread([this] {
+std::optional<PasswordEntry> QtUpgradeUi::PasswordDialog() {
+  std::optional<PasswordEntry> entered;
+  RunOnGuiThread([this, &entered] {
     int result = 0;
     {
       kivui::PasswordDialog dialog;
       result = dialog.exec();
+      if (result == 1) entered = dialog.Entered();
     }
     if (result == 0) AbortFromGui();
     return result;
   });
+  return entered;
 }
 
-int QtUpgradeUi::ConfirmDialog() {
-  return RunOnGuiThread([] {
-    kivui::ConfirmDialog dialog;
+int QtUpgradeUi::ConfirmDialog(const UpgradeConfirmation& confirmation) {
+  return RunOnGuiThread([&confirmation] {
+    kivui::ConfirmDialog dialog(confirmation);
     return dialog.exec();
   });
 }
 
-void QtUpgradeUi::SuccessDialog() {
-  RunOnGuiThread([] {
-    kivui::SuccessDialog dialog;
+void QtUpgradeUi::SuccessDialog(const std::string& deviceAddress, const std::string& version) {
+  RunOnGuiThread([&deviceAddress, &version] {
+    kivui::SuccessDialog dialog(deviceAddress, version);
     dialog.exec();
     return 1;
   });

@@ -34,11 +34,12 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   QtUpgradeUi();
   ~QtUpgradeUi() override;
 
-  int WarningDialog() override;
-  int AddressDialog() override;
-  int PasswordDialog() override;
-  int ConfirmDialog() override;
-  void SuccessDialog() override;
+  int WarningDialog(const std::string& productName) override;
+  int AddressDialog(const AddressPrompt& prompt,
+                    const std::function<bool(const AddressEntry&)>& accept) override;
+  std::optional<PasswordEntry> PasswordDialog() override;
+  int ConfirmDialog(const UpgradeConfirmation& confirmation) override;
+  void SuccessDialog(const std::string& deviceAddress, const std::string& version) override;
   void ShowUpgradeError(const std::string& text) override;
 
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;

@@ -2,6 +2,8 @@
 // OK, Escape and the close box all just close it.
 #pragma once
 
+#include <string>
+
 #include "TemplateDialog.h"
 
 namespace kivui {
@@ -13,8 +15,8 @@ class SuccessDialog : public TemplateDialog {
   Q_OBJECT
 
  public:
-  // Reads deviceAddressText and the software version of the identity.
-  SuccessDialog();
+  // version: what the device reports after the upgrade.
+  SuccessDialog(const std::string& deviceAddress, const std::string& version);
 };
 
 }  // namespace kivui

@@ -1,4 +1,4 @@
-#include "DialogLogic.h"
+#include "UserEntries.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "Platform.h"
 #include "UpgradeContext.h"
+#include "UpgradeUi.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ std::string MakeTftpFileName(int stageDigit) {
 
 bool AcceptDeviceAddress(const std::string& addressText, int selectedLocalIndex) {
   UpgradeContext& context = Context();
-  CopyCut(context.deviceAddressText, sizeof context.deviceAddressText, addressText, 31);
+  CopyCut(context.deviceAddressText, sizeof context.deviceAddressText, addressText,
+          AddressEntry::kMaxChars);
   context.deviceAddress = ParseDottedAddress(context.deviceAddressText);
   if (context.deviceAddress == 0) return false;
   context.tftpFileName.Set(MakeTftpFileName(static_cast<int>(context.Stage())));
@@ -73,6 +75,6 @@ bool AcceptDeviceAddress(const std::string& addressText, int selectedLocalIndex)
 
 void StorePasswordEntry(const std::string& userName, const std::string& password) {
   AuthState& auth = Context().auth;
-  CopyCut(auth.userName, sizeof auth.userName, userName, 126);
-  CopyCut(auth.password, sizeof auth.password, password, 126);
+  CopyCut(auth.userName, sizeof auth.userName, userName, PasswordEntry::kMaxChars);
+  CopyCut(auth.password, sizeof auth.password, password, PasswordEntry::kMaxChars);
 }

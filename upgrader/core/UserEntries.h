@@ -1,6 +1,5 @@
-// What the address and password windows do with the user's entries. The Qt
-// windows and the scripted windows of the tests both call these, so the rules
-// live in one place.
+// What the flow does with what the user entered in the address and password
+// windows (UpgradeUi hands the entries over), whichever front end asked.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,7 @@
 // (7 to 15 characters of digits, "." and "*"; exactly four pieces of 0-255).
 uint32_t ParseDottedAddress(const std::string& text);
 
-// The address window's OK: parses the entry and, when it is valid, sets
+// An entry of the address window: parses the address and, when it is valid, sets
 // deviceAddress, deviceAddressText, a fresh tftpFileName and localAddress (the
 // entry of localAddresses at selectedLocalIndex; -1 keeps the current one).
 // Returns false, changing nothing but deviceAddress and deviceAddressText,
@@ -20,8 +19,8 @@ bool AcceptDeviceAddress(const std::string& addressText, int selectedLocalIndex)
 // "/kiv%x.bi%d" with the next pseudo-random number and the stage digit.
 std::string MakeTftpFileName(int stageDigit);
 
-// The password window's OK: user name and password, at most 126 characters
-// each, into AuthState.
+// An entry of the password window: user name and password, at most 126
+// characters each, into AuthState.
 void StorePasswordEntry(const std::string& userName, const std::string& password);
 
 // "%u.%u.%u.%u", most significant byte first.

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "DialogLogic.h"
 #include "Platform.h"
 #include "TftpFileNamePattern.h"
 #include "UpgradeContext.h"
+#include "UpgraderTestScope.h"
+#include "UserEntries.h"
 
 namespace {
 
@@ -45,15 +46,11 @@ class AddressWindowRules : public ::testing::Test {
  protected:
   void SetUp() override {
     UpgradeContext& c = Context();
-    std::memset(c.localAddresses, 0, sizeof c.localAddresses);
     c.localAddresses[0] = 0x0A000105;
     c.localAddresses[1] = 0xC0A80114;
     c.localAddress = 0x0A000105;
-    c.deviceAddress = 0;
-    c.deviceAddressText[0] = '\0';
-    c.tftpFileName.Set("");
-    c.SetStage(UpgradeStage::Target);
   }
+  UpgraderTestScope upgrader_;
 };
 
 TEST_F(AddressWindowRules, AcceptedAddressSetsDeviceFileNameAndPcAddress) {
@@ -69,7 +66,6 @@ TEST_F(AddressWindowRules, AcceptedAddressSetsDeviceFileNameAndPcAddress) {
   };
   SeedRandom(2708534849u);  // the first number drawn is 0
   for (const auto& c : cases) {
-    SetUp();
     Context().SetStage(c.stage);
     Context().localAddress = 0x0A000105;
     ASSERT_TRUE(AcceptDeviceAddress("10*1*0*13", c.localIndex));
