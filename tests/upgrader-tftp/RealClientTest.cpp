@@ -55,6 +55,19 @@ const ClientCase kClients[] = {
                                        "-r", name, "-l", out, host, port};
      },
      NoInput},
+    {"BusyBox", "busybox",
+     [](const std::string& host, const std::string& port, const std::string& name,
+        const std::string& out) {
+       return std::vector<std::string>{"busybox", "tftp", "-g", "-r", name, "-l", out, host, port};
+     },
+     NoInput},
+    {"BusyBoxBlockSize1024", "busybox",
+     [](const std::string& host, const std::string& port, const std::string& name,
+        const std::string& out) {
+       return std::vector<std::string>{"busybox", "tftp", "-b", "1024", "-g", "-r", name,
+                                       "-l", out, host, port};
+     },
+     NoInput},
 };
 
 class RealClient : public TftpFixture, public ::testing::WithParamInterface<ClientCase> {};
