@@ -317,7 +317,7 @@ bool ServeImage(const TftpListener& listener, const TftpReadRequest& request,
   const uint32_t blockCount = transfer.Position().blockCount;
   Trace("++++size %d, %d, %d\n", static_cast<int>(imageSize),
         static_cast<int>(imageSize % negotiation.blockSize), static_cast<int>(blockCount));
-  if (negotiation.blockSizeGranted) {
+  if (negotiation.blockSizeGranted && !negotiation.refused) {
     Trace("Block size %u (%u asked)\n", negotiation.blockSize, request.options.blockSize);
   }
   OpenUploadProgress(blockCount);
