@@ -5,6 +5,8 @@
 #    blocks of 512 bytes) to curl, runs interleaved so that changes in the
 #    machine's load hit both alike. Prints
 #      tftp_loopback_ratio_vs_tftpd_hpa: <our median time / tftpd-hpa's>
+#    and the same with curl asking both servers for 1,428-byte blocks:
+#      tftp_loopback_blksize_ratio_vs_tftpd_hpa: <our median time / tftpd-hpa's>
 # 2. Delay: inside a network namespace of its own whose loopback holds every
 #    packet 1 ms (an iptables NFQUEUE rule and bench/tftp/NfqDelay.cpp; the
 #    kernel has no netem), our server serves a 2,048-block image to curl.
@@ -80,10 +82,11 @@ free_udp_port() {
   return 1
 }
 
-fetch_ms() {  # URL -> milliseconds taken by curl to fetch it
-  local start end
+fetch_ms() {  # URL [CURL_OPTION...] -> milliseconds taken by curl to fetch it
+  local url=$1 start end
+  shift
   start=$(now_ns)
-  curl -s -S -o /dev/null "$1"
+  curl -s -S "$@" -o /dev/null "$url"
   end=$(now_ns)
   echo $(((end - start) / 1000000))
 }
@@ -102,28 +105,37 @@ sleep 0.3
 our_url="tftp://$ours_address:$our_port/$name"
 hpa_url="tftp://$hpa_address:$hpa_port/$name"
 
-# Both must serve the image byte-exact before their times mean anything.
-for url in "$our_url" "$hpa_url"; do
-  curl -s -S -o "$work/fetched.img" "$url"
-  cmp -s "$work/fetched.img" "$work/bench.img" || { echo "tftp bench: $url served other bytes" >&2; exit 1; }
-done
+# Times curl against both servers, runs interleaved, and prints the figures
+# named after $1; the rest are curl's options for every fetch.
+compare_loopback() {
+  local figure=$1
+  shift
+  # Both must serve the image byte-exact before their times mean anything.
+  for url in "$our_url" "$hpa_url"; do
+    curl -s -S "$@" -o "$work/fetched.img" "$url"
+    cmp -s "$work/fetched.img" "$work/bench.img" || { echo "tftp bench: $url served other bytes" >&2; exit 1; }
+  done
+  : >"$work/ours.ms"
+  : >"$work/hpa.ms"
+  for i in $(seq "$runs"); do
+    if ((i % 2)); then
+      fetch_ms "$our_url" "$@" >>"$work/ours.ms"
+      fetch_ms "$hpa_url" "$@" >>"$work/hpa.ms"
+    else
+      fetch_ms "$hpa_url" "$@" >>"$work/hpa.ms"
+      fetch_ms "$our_url" "$@" >>"$work/ours.ms"
+    fi
+  done
+  local ours_ms hpa_ms
+  ours_ms=$(median <"$work/ours.ms")
+  hpa_ms=$(median <"$work/hpa.ms")
+  echo "${figure}_ms_ours: $ours_ms"
+  echo "${figure}_ms_tftpd_hpa: $hpa_ms"
+  awk -v a="$ours_ms" -v b="$hpa_ms" -v f="$figure" 'BEGIN { printf "%s_ratio_vs_tftpd_hpa: %.3f\n", f, a / b }'
+}
 
-: >"$work/ours.ms"
-: >"$work/hpa.ms"
-for i in $(seq "$runs"); do
-  if ((i % 2)); then
-    fetch_ms "$our_url" >>"$work/ours.ms"
-    fetch_ms "$hpa_url" >>"$work/hpa.ms"
-  else
-    fetch_ms "$hpa_url" >>"$work/hpa.ms"
-    fetch_ms "$our_url" >>"$work/ours.ms"
-  fi
-done
-ours_ms=$(median <"$work/ours.ms")
-hpa_ms=$(median <"$work/hpa.ms")
-echo "tftp_loopback_ms_ours: $ours_ms"
-echo "tftp_loopback_ms_tftpd_hpa: $hpa_ms"
-awk -v a="$ours_ms" -v b="$hpa_ms" 'BEGIN { printf "tftp_loopback_ratio_vs_tftpd_hpa: %.3f\n", a / b }'
+compare_loopback tftp_loopback
+compare_loopback tftp_loopback_blksize --tftp-blksize 1428
 
 # --- 2. a namespace whose loopback delays every packet by 1 ms -----------
 blocks=2048

@@ -1,6 +1,9 @@
 // The TFTP server against a lock-step client of the test: blocks, time-outs,
 // what the listener ignores, and the choice of port.
 #include <arpa/inet.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ChildProcess.h"
 #include "TestClocks.h"
 #include "TftpFixture.h"
 
@@ -34,15 +38,20 @@ std::string FirstEventStartingWith(const ScriptedUi& ui, const std::string& pref
 }
 
 // Image sizes around the block boundaries, up to the largest image whose block
-// count still fits in 16 bits.
+// count still fits in 16 bits; the device's request, and requests that ask for
+// a block size.
 struct LayoutCase {
   uint32_t size;
   UpgradeStage stage;
   std::vector<size_t> lastLengths;  // lengths of the final DATA packets, header included
   uint32_t blocks;
+  uint32_t asked = 0;    // the "blksize" of the request; 0: the device's request
+  uint32_t granted = 0;  // the "blksize" of the OACK
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.size << " bytes"; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.size << " bytes, blksize " << c.asked;
+}
 
 class TftpLayout : public TftpFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -53,12 +62,17 @@ TEST_P(TftpLayout, ServesEveryBlockAndReportsProgress) {
   Listen(10, Loopback(11));
   auto served = ServeInBackground(image);
   UdpSocket client(Loopback(11));
-  FetchOutcome outcome = Fetch(client, listener_.localAddress, listener_.port, kName);
+  FetchSettings settings;
+  if (c.asked != 0) {
+    settings.options.insert(settings.options.end(), {"blksize", std::to_string(c.asked)});
+    settings.blockSize = c.granted;
+  }
+  FetchOutcome outcome = Fetch(client, listener_.localAddress, listener_.port, kName, settings);
 
   ASSERT_EQ(served.get(), ServeOutcome::Completed);
   ASSERT_TRUE(outcome.completed);
   EXPECT_TRUE(outcome.data == image);
-  EXPECT_EQ(outcome.oack, Oack(c.size));
+  EXPECT_EQ(outcome.oack, c.asked ? Oack(c.size, c.granted) : Oack(c.size));
   ASSERT_EQ(outcome.dataBlocks.size(), c.blocks);
   EXPECT_EQ(outcome.dataBlocks.back(), static_cast<int>(c.blocks));
   ASSERT_GE(outcome.dataLengths.size(), c.lastLengths.size());
@@ -84,10 +98,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{1000, UpgradeStage::Target, {516, 492}, 2},
                       LayoutCase{1024, UpgradeStage::Transition, {516, 516, 4}, 3},
                       // The largest image the build accepts: block 65535 holds 511 bytes.
-                      LayoutCase{33553919, UpgradeStage::Target, {516, 516, 515}, 65535}),
+                      LayoutCase{33553919, UpgradeStage::Target, {516, 516, 515}, 65535},
+                      LayoutCase{3 * 1428, UpgradeStage::Target, {1432, 1432, 1432, 4}, 4,
+                                 1428, 1428},
+                      // More than one Ethernet frame holds: the frame's worth.
+                      LayoutCase{100000, UpgradeStage::Transition, {1472, 1472, 180}, 69,
+                                 65464, 1468},
+                      LayoutCase{1000, UpgradeStage::Target, {12, 12, 4}, 126, 8, 8}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
-      return "Bytes" + std::to_string(info.param.size);
+      const std::string asked =
+          info.param.asked ? "Blksize" + std::to_string(info.param.asked) : "";
+      return "Bytes" + std::to_string(info.param.size) + asked;
     });
+
+// A block size too small for the image is refused with ERROR 8, the one
+// packet sent; the transfer has failed.
+TEST_F(TftpFixture, BlockSizeTooSmallToNumberTheBlocksIsRefused) {
+  const std::vector<uint8_t> image = RandomImage(65535 * 8, 13);
+  Listen(50, Loopback(51));
+  auto served = ServeInBackground(image);
+  UdpSocket client(Loopback(51));
+  client.SendTo(ReadRequest(kName, {"tsize", "0", "blksize", "8"}), listener_.localAddress,
+                listener_.port);
+  std::vector<uint8_t> packet;
+  ASSERT_TRUE(client.Receive(packet, 2000));
+  const std::string refusal = "Block size too small: more than 65535 blocks";
+  std::vector<uint8_t> expected{0, 5, 0, 8};
+  expected.insert(expected.end(), refusal.begin(), refusal.end());
+  expected.push_back(0);
+  EXPECT_EQ(packet, expected);
+  EXPECT_EQ(served.get(), ServeOutcome::Failed);
+  client.SendTo(Ack(0), listener_.localAddress, listener_.port);
+  EXPECT_FALSE(client.Receive(packet, 50)) << "opcode " << OpcodeOf(packet);
+}
 
 TEST_F(TftpFixture, RequestWithoutOptionsStillGetsTheOackAndWaitsForAckZero) {
   // Only waits that time out count: the resend interval lasts 100 ms or more.
@@ -463,6 +506,50 @@ TEST(TftpListenerPorts, FallsBackToASystemChosenPortWhenRefusedForPermission) {
   waitpid(child, &status, 0);
   ASSERT_EQ(n, static_cast<ssize_t>(sizeof port));
   EXPECT_GE(port, unprivilegedStart);
+}
+
+// Brings the loopback interface of this process's network namespace up with
+// packets of at most mtu bytes.
+bool RaiseLoopback(int mtu) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  ifreq request{};
+  snprintf(request.ifr_name, sizeof request.ifr_name, "lo");
+  request.ifr_mtu = mtu;
+  bool raised = ioctl(fd, SIOCSIFMTU, &request) == 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  raised = raised && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return raised;
+}
+
+// Loopback's 65,536 bytes do not lift the cap above one Ethernet frame; a
+// smaller link lowers it. The smaller link is the loopback of a network
+// namespace that a child process makes for itself (it goes with the child).
+TEST(TftpBlockSizeCap, IsWhatOneDatagramHoldsTowardTheClientUpToAnEthernetFrame) {
+  EXPECT_EQ(BlockSizeCapToward(Loopback(52), 4000), 1468u);
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    uint32_t cap = 0;
+    if (unshare(CLONE_NEWNET) == 0 && RaiseLoopback(1200)) {
+      cap = BlockSizeCapToward(Loopback(52), 4000);
+    }
+    (void)!write(pipeFds[1], &cap, sizeof cap);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  uint32_t cap = 0;
+  const ssize_t n = read(pipeFds[0], &cap, sizeof cap);
+  close(pipeFds[0]);
+  EXPECT_NE(WaitForChild(child, 5000), -1);
+  ASSERT_EQ(n, static_cast<ssize_t>(sizeof cap));
+  if (cap == 0) GTEST_SKIP() << "no network namespace of its own here (needs root)";
+  EXPECT_EQ(cap, 1200u - 32);
 }
 
 }  // namespace

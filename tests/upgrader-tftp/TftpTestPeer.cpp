@@ -92,12 +92,16 @@ int BlockOf(const std::vector<uint8_t>& packet) {
   return packet.size() >= 4 ? (packet[2] << 8) | packet[3] : -1;
 }
 
-std::vector<uint8_t> Oack(uint32_t imageSize) {
+std::vector<uint8_t> Oack(uint32_t imageSize, std::optional<uint32_t> blockSize) {
   std::vector<uint8_t> packet{0, 6};
   AppendText(packet, "tsize");
   AppendText(packet, std::to_string(imageSize));
   AppendText(packet, "timeout");
   AppendText(packet, "5");
+  if (blockSize) {
+    AppendText(packet, "blksize");
+    AppendText(packet, std::to_string(*blockSize));
+  }
   return packet;
 }
 
@@ -105,7 +109,7 @@ FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
                    const std::string& name, FetchSettings settings) {
   FetchOutcome outcome;
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(settings.totalLimitMs);
-  std::vector<uint8_t> last = ReadRequest(name);
+  std::vector<uint8_t> last = ReadRequest(name, settings.options);
   client.SendTo(last, server, port);
   int expected = 1;
   std::vector<uint8_t> packet;
@@ -135,12 +139,15 @@ FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
       last = Ack(static_cast<uint16_t>(expected));
       client.SendTo(last, server, port);
       ++expected;
-      if (packet.size() < 516) {
+      if (packet.size() < 4 + settings.blockSize) {
         outcome.completed = true;
         return outcome;
       }
     } else if (OpcodeOf(packet) == 3) {
       client.SendTo(Ack(static_cast<uint16_t>(BlockOf(packet))), server, port);
+    } else if (OpcodeOf(packet) == 5) {
+      outcome.error = packet;
+      return outcome;
     }
   }
   return outcome;

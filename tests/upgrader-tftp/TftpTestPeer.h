@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -40,7 +41,8 @@ std::vector<uint8_t> ReadRequest(const std::string& name,
 std::vector<uint8_t> Ack(uint16_t block);
 int OpcodeOf(const std::vector<uint8_t>& packet);
 int BlockOf(const std::vector<uint8_t>& packet);
-std::vector<uint8_t> Oack(uint32_t imageSize);  // what the server must send, byte for byte
+// What the server must send, byte for byte; blockSize: the "blksize" it grants.
+std::vector<uint8_t> Oack(uint32_t imageSize, std::optional<uint32_t> blockSize = std::nullopt);
 
 struct FetchOutcome {
   bool completed = false;
@@ -48,6 +50,7 @@ struct FetchOutcome {
   std::vector<uint8_t> oack;            // the first OACK seen
   std::vector<int> dataBlocks;          // block number of every new DATA packet, in order
   std::vector<size_t> dataLengths;      // its length including the 4-byte header
+  std::vector<uint8_t> error;           // the ERROR that ended the fetch, if one did
   int oacksReceived = 0;
   int packetsFromOtherPorts = 0;
 };
@@ -55,10 +58,13 @@ struct FetchOutcome {
 struct FetchSettings {
   int retransmitMs = 50;   // the client sends its last packet again after this
   int totalLimitMs = 20000;
+  std::vector<std::string> options = {"tsize", "0", "timeout", "5"};  // of the read request
+  size_t blockSize = 512;  // a shorter DATA block is the last
 };
 
 // Lock-step fetch of name from server:port through the given socket; ACKs the
-// OACK with ACK 0 and every DATA block, re-ACKs duplicates.
+// OACK with ACK 0 and every DATA block, re-ACKs duplicates. An ERROR from the
+// server ends it.
 FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
                    const std::string& name, FetchSettings settings = {});
 

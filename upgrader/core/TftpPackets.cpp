@@ -1,5 +1,8 @@
 #include "TftpPackets.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +23,49 @@ const char* TextAt(const unsigned char* datagram, int length, int offset, int& e
 void PutOpcode(unsigned char* packet, TftpOpcode opcode) {
   packet[0] = 0;
   packet[1] = static_cast<unsigned char>(opcode);
+}
+
+void PutNumber(unsigned char* packet, uint32_t number) {
+  packet[0] = static_cast<unsigned char>((number >> 8) & 0xff);
+  packet[1] = static_cast<unsigned char>(number & 0xff);
+}
+
+// Appends text and its zero byte at length.
+void AppendText(unsigned char* packet, size_t& length, const char* text) {
+  const size_t n = strlen(text) + 1;
+  memcpy(packet + length, text, n);
+  length += n;
+}
+
+// The block size a "blksize" value asks for: 0 unless it is all digits and at
+// least the smallest block; a number beyond the range asks for its largest.
+uint32_t BlockSizeValue(const char* text) {
+  if (*text == '\0') return 0;
+  uint32_t value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = std::min(value * 10 + static_cast<uint32_t>(*c - '0'), kTftpLargestBlockSize + 1);
+  }
+  if (value < kTftpSmallestBlockSize) return 0;
+  return std::min(value, kTftpLargestBlockSize);
+}
+
+// The options from offset on: name/value pairs, each text followed by its
+// zero; a last text without its zero or without a value is no option.
+TftpOptions ReadOptions(const unsigned char* datagram, int length, int offset) {
+  TftpOptions options;
+  options.requested = offset < length;
+  int nameEnd = 0, valueEnd = 0;
+  while (const char* name = TextAt(datagram, length, offset, nameEnd)) {
+    const char* value = TextAt(datagram, length, nameEnd, valueEnd);
+    if (!value) break;
+    if (strcasecmp(name, "blksize") == 0) {
+      options.blockSize = BlockSizeValue(value);
+      if (options.blockSize == 0) Trace("TFTP blksize %.16s ignored\n", value);
+    }
+    offset = valueEnd;
+  }
+  return options;
 }
 
 }  // namespace
@@ -62,33 +108,46 @@ bool ParseReadRequest(const unsigned char* datagram, int length, const char* exp
   int modeEnd = 0;
   const bool hasMode = TextAt(datagram, length, end, modeEnd) != nullptr;
   snprintf(request.fileName, sizeof request.fileName, "%s", name);
-  request.options = TftpOptions{};
-  request.options.requested = hasMode && modeEnd < length;
+  request.options = hasMode ? ReadOptions(datagram, length, modeEnd) : TftpOptions{};
   return true;
 }
 
-size_t BuildOack(unsigned char* packet, uint32_t imageSize) {
+size_t BuildOack(unsigned char* packet, uint32_t imageSize, std::optional<uint32_t> blockSize) {
   PutOpcode(packet, TftpOpcode::OptionAck);
   size_t length = 2;
-  auto append = [&](const char* text) {
-    size_t n = strlen(text) + 1;  // with its zero byte
-    memcpy(packet + length, text, n);
-    length += n;
-  };
-  char size[16];
-  snprintf(size, sizeof size, "%u", imageSize);
-  append("tsize");
-  append(size);
-  append("timeout");
-  append("5");
+  char number[16];
+  snprintf(number, sizeof number, "%u", imageSize);
+  AppendText(packet, length, "tsize");
+  AppendText(packet, length, number);
+  AppendText(packet, length, "timeout");
+  AppendText(packet, length, "5");
+  if (blockSize) {
+    snprintf(number, sizeof number, "%u", *blockSize);
+    AppendText(packet, length, "blksize");
+    AppendText(packet, length, number);
+  }
   return length;
 }
 
 size_t BuildDataPacket(unsigned char* packet, uint32_t blockNumber, const unsigned char* data,
                        uint32_t size) {
   PutOpcode(packet, TftpOpcode::Data);
-  packet[2] = static_cast<unsigned char>((blockNumber >> 8) & 0xff);
-  packet[3] = static_cast<unsigned char>(blockNumber & 0xff);
+  PutNumber(packet + 2, blockNumber);
   if (size > 0) memcpy(packet + 4, data, size);
   return 4 + size;
+}
+
+uint32_t BlockSizeCapForMtu(int mtu) {
+  constexpr int kHeaders = 20 + 8 + 4;  // IP, UDP, TFTP
+  const int fits = mtu - kHeaders;
+  if (fits <= static_cast<int>(kTftpBlockSize)) return kTftpBlockSize;
+  return std::min(static_cast<uint32_t>(fits), kTftpBlockSizeCeiling);
+}
+
+size_t BuildErrorPacket(unsigned char* packet, uint16_t code, const char* message) {
+  PutOpcode(packet, TftpOpcode::Error);
+  PutNumber(packet + 2, code);
+  size_t length = 4;
+  AppendText(packet, length, message);
+  return length;
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/ip.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,11 +83,13 @@ bool IsFromDeviceAddress(uint32_t address, uint16_t port) {
 
 // A transfer and what it needs to reach the device: made when a read request
 // is accepted, freed when the transfer has ended. The packet buffer serves
-// both directions.
+// both directions: it holds the largest block, and reads no datagram longer
+// than kTftpPacketCapacity.
 struct TransferSession {
   TransferSession(const TftpListener& listener, const TftpReadRequest& request,
                   const unsigned char* image, uint32_t imageSize)
-      : transfer(image, imageSize, request.fileName, request.options),
+      : transfer(image, imageSize, request.fileName, request.options,
+                 BlockSizeCapToward(request.address, request.port)),
         socket(listener.socket),
         deviceAddress(request.address),
         devicePort(request.port) {
@@ -97,7 +100,7 @@ struct TransferSession {
   int socket;
   uint32_t deviceAddress;
   uint16_t devicePort;
-  unsigned char packet[kTftpPacketCapacity];
+  unsigned char packet[kTftpLargestPacket];
   std::string title;  // reused for every progress title, so no block allocates
 };
 
@@ -172,6 +175,21 @@ bool CarryOut(TransferSession& session, TransferEvent event, TransferAction acti
 }
 
 }  // namespace
+
+uint32_t BlockSizeCapToward(uint32_t address, uint16_t port) {
+  const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return kTftpBlockSizeCeiling;
+  // Connecting a UDP socket sends nothing; it picks the route, whose MTU the
+  // system then tells.
+  const sockaddr_in to = MakeAddress(address, port);
+  int mtu = 0;
+  socklen_t length = sizeof mtu;
+  const bool known =
+      connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+      getsockopt(probe, IPPROTO_IP, IP_MTU, &mtu, &length) == 0;
+  close(probe);
+  return known ? BlockSizeCapForMtu(mtu) : kTftpBlockSizeCeiling;
+}
 
 const char* OpenTftpListener(TftpListener& listener, uint32_t localAddress, uint16_t firstPort) {
   int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -295,12 +313,20 @@ bool ServeImage(const TftpListener& listener, const TftpReadRequest& request,
       new (std::nothrow) TransferSession(listener, request, image, imageSize));
   if (!session) ShowFailureAndEnd("Upgrade Failed: Can't malloc for TFTP session");
   const TftpTransfer& transfer = session->transfer;
+  const TftpNegotiation& negotiation = transfer.Negotiation();
   const uint32_t blockCount = transfer.Position().blockCount;
   Trace("++++size %d, %d, %d\n", static_cast<int>(imageSize),
-        static_cast<int>(imageSize % kTftpBlockSize), static_cast<int>(blockCount));
+        static_cast<int>(imageSize % negotiation.blockSize), static_cast<int>(blockCount));
+  if (negotiation.blockSizeGranted && !negotiation.refused) {
+    Trace("Block size %u (%u asked)\n", negotiation.blockSize, request.options.blockSize);
+  }
   OpenUploadProgress(blockCount);
   SetNonBlocking(session->socket);
   SendCurrentPacket(*session);
+  if (transfer.Position().state == TransferState::OptionsRefused) {
+    Trace("Block size %u refused: %u blocks\n", negotiation.blockSize, blockCount);
+    return false;
+  }
   uint32_t intervalStartMs = GetClock().NowMs();
   for (;;) {
     const TransferEvent event = AwaitEvent(*session, intervalStartMs);

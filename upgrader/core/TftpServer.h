@@ -4,8 +4,9 @@
 // the product), bound to localAddress, runs on a thread of its own. It accepts
 // exactly one read request per stage, for exactly the name in tftpFileName and
 // only from the device's address (the file name alone is easily guessed), and
-// serves the carried image of the current stage (TftpTransfer.h). It never
-// sends an ERROR packet and ignores everything it does not expect.
+// serves the carried image of the current stage (TftpTransfer.h). It ignores
+// everything it does not expect; its only ERROR packet refuses a block size
+// too small for the image.
 //
 // Every wait is a wait on the socket through the clock: a datagram wakes the
 // loop at once, so a transfer runs at the speed of the network, and a test
@@ -60,6 +61,11 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
 // Serves the image of the current stage to the requester, then runs
 // FinishStage with the outcome.
 void RunTftpTransfer(const TftpListener& listener, const TftpReadRequest& request);
+
+// The largest block the requester at address:port is sent: what one datagram
+// holds on the link the system routes toward it, up to one Ethernet frame
+// (BlockSizeCapForMtu).
+uint32_t BlockSizeCapToward(uint32_t address, uint16_t port);
 
 // Serves image to the requester from the listener's socket, with the upload
 // window. True when every block was acknowledged.

@@ -6,9 +6,14 @@
 
 namespace {
 
+constexpr const char* kBlockSizeRefusal = "Block size too small: more than 65535 blocks";
+
 bool IsAwaiting(TransferState state) {
-  return state != TransferState::Done && state != TransferState::Failed;
+  return state == TransferState::AwaitingOptionAck ||
+         state == TransferState::AwaitingPlainStart || state == TransferState::AwaitingDataAck;
 }
+
+uint32_t BlockCount(uint32_t imageSize, uint32_t blockSize) { return imageSize / blockSize + 1; }
 
 // The packet last sent has been acknowledged (or, for a plain client, taken
 // as such): on to the next block, or done after the last.
@@ -48,6 +53,15 @@ TransferStep Step(const TransferPosition& position, TransferEvent event) {
   return {position, TransferAction::Wait};
 }
 
+TftpNegotiation Negotiate(const TftpOptions& options, uint32_t imageSize, uint32_t blockSizeCap) {
+  TftpNegotiation negotiation;
+  if (options.blockSize == 0) return negotiation;
+  negotiation.blockSize = std::min(options.blockSize, blockSizeCap);
+  negotiation.blockSizeGranted = true;
+  negotiation.refused = BlockCount(imageSize, negotiation.blockSize) > kTftpLargestBlockCount;
+  return negotiation;
+}
+
 TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fileName,
                                const unsigned char* datagram, int length, bool fromDevice) {
   if (!fromDevice || length < 0 || length > kTftpPacketCapacity) return TransferEvent::Ignored;
@@ -62,12 +76,18 @@ TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fil
 }
 
 TftpTransfer::TftpTransfer(const unsigned char* image, uint32_t imageSize, const char* fileName,
-                           const TftpOptions& options)
-    : image_(image), imageSize_(imageSize), options_(options) {
+                           const TftpOptions& options, uint32_t blockSizeCap)
+    : image_(image),
+      imageSize_(imageSize),
+      negotiation_(Negotiate(options, imageSize, blockSizeCap)) {
   snprintf(fileName_, sizeof fileName_, "%s", fileName);
-  position_.state = options.requested ? TransferState::AwaitingOptionAck
-                                      : TransferState::AwaitingPlainStart;
-  position_.blockCount = imageSize / options.blockSize + 1;
+  if (negotiation_.refused) {
+    position_.state = TransferState::OptionsRefused;
+  } else {
+    position_.state = options.requested ? TransferState::AwaitingOptionAck
+                                        : TransferState::AwaitingPlainStart;
+  }
+  position_.blockCount = BlockCount(imageSize, negotiation_.blockSize);
 }
 
 TransferAction TftpTransfer::Handle(TransferEvent event) {
@@ -77,18 +97,26 @@ TransferAction TftpTransfer::Handle(TransferEvent event) {
 }
 
 size_t TftpTransfer::BuildCurrentPacket(unsigned char* packet) const {
-  if (position_.block == 0) return BuildOack(packet, imageSize_);
-  const uint32_t offset = (position_.block - 1) * options_.blockSize;
+  if (position_.state == TransferState::OptionsRefused) {
+    return BuildErrorPacket(packet, kTftpErrorOptionRefused, kBlockSizeRefusal);
+  }
+  if (position_.block == 0) {
+    return BuildOack(packet, imageSize_,
+                     negotiation_.blockSizeGranted ? std::optional(negotiation_.blockSize)
+                                                   : std::nullopt);
+  }
+  const uint32_t offset = (position_.block - 1) * negotiation_.blockSize;
   return BuildDataPacket(packet, position_.block, image_ + offset, CurrentBlockSize());
 }
 
 uint32_t TftpTransfer::BytesAcknowledged() const {
   if (position_.block == 0) return 0;
-  return std::min((position_.block - 1) * options_.blockSize, imageSize_);
+  const uint64_t sent = uint64_t{position_.block - 1} * negotiation_.blockSize;
+  return static_cast<uint32_t>(std::min<uint64_t>(sent, imageSize_));
 }
 
 uint32_t TftpTransfer::CurrentBlockSize() const {
   if (position_.block == 0) return 0;
-  return position_.block == position_.blockCount ? imageSize_ % options_.blockSize
-                                                  : options_.blockSize;
+  return position_.block == position_.blockCount ? imageSize_ % negotiation_.blockSize
+                                                  : negotiation_.blockSize;
 }

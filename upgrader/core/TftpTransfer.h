@@ -8,7 +8,7 @@
 //
 // The image goes out in blocks with one block in flight, answering from the
 // listening port. Every request is answered first with the OACK, also a
-// request without options:
+// request without options, unless its options are refused (below):
 //
 //   state               event             next state        action
 //   AwaitingOptionAck   Ack (of 0)        AwaitingDataAck   SendNextBlock (1)
@@ -20,6 +20,7 @@
 //                       Ack of the last   Done              Complete
 //                       TimeOut           unchanged         Resend (the block)
 //   any of these three  the 30th TimeOut  Failed            Fail
+//   OptionsRefused      any               unchanged         Wait
 //   any state           anything else     unchanged         Wait
 //
 // A client that asked for no option owes no ACK 0 (RFC 2347); plain RFC 1350
@@ -28,6 +29,15 @@
 // stray) never causes a send, so a delayed packet cannot double the traffic.
 // Moving on at an acknowledgement or a repeated request resets the count of
 // silent intervals; starting a plain client on its silence does not.
+//
+// Blocks have 512 bytes unless the request asks for another size with
+// "blksize" (Negotiate()): the size asked for is granted up to the cap the
+// server passes in, and named in the OACK. A request without "blksize" gets
+// the OACK and the blocks it always got. A size too small for the image
+// (more than 65,535 blocks: block numbers have 16 bits and never wrap) is
+// refused with ERROR 8 instead of the OACK, and the transfer has failed.
+// Leaving the option out of the OACK would be allowed, but a client that then
+// keeps the size it asked for (BusyBox's does) would store a garbled image.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +47,7 @@
 
 constexpr uint32_t kTftpResendAfterMs = 100;  // a resend interval
 constexpr uint32_t kTftpRetryLimit = 30;       // the transfer fails at the 30th silent interval
+constexpr uint32_t kTftpLargestBlockCount = 65535;
 
 enum class TransferState {
   AwaitingOptionAck,   // the OACK sent to a client that asked for options
@@ -44,6 +55,7 @@ enum class TransferState {
   AwaitingDataAck,     // DATA `block` sent
   Done,                // every block acknowledged
   Failed,              // no expected acknowledgement for kTftpRetryLimit intervals
+  OptionsRefused,      // ERROR 8 sent instead of the OACK; the transfer has failed
 };
 
 enum class TransferEvent {
@@ -80,6 +92,20 @@ struct TransferStep {
 // The rules of the table above.
 TransferStep Step(const TransferPosition& position, TransferEvent event);
 
+// How a read request is answered.
+struct TftpNegotiation {
+  uint32_t blockSize = kTftpBlockSize;  // the size of every block but the last
+  bool blockSizeGranted = false;         // the OACK names "blksize"
+  bool refused = false;                  // ERROR 8 instead of the OACK
+
+  bool operator==(const TftpNegotiation&) const = default;
+};
+
+// The answer to a request's options for an image of imageSize bytes: the
+// block size asked for, at most blockSizeCap; refused when the image would
+// then need more than kTftpLargestBlockCount blocks.
+TftpNegotiation Negotiate(const TftpOptions& options, uint32_t imageSize, uint32_t blockSizeCap);
+
 // What one datagram means at that position. fromDevice: it came from the
 // address and port of the accepted request; fileName: the name it asked for.
 // Block numbers are compared whole, so they never wrap.
@@ -90,10 +116,10 @@ TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fil
 // of each block, the packet to send).
 class TftpTransfer {
  public:
-  // The build refuses images of 65,535 blocks or more, so the last block
-  // number fits in 16 bits.
+  // The build refuses images of 65,535 blocks of 512 bytes or more, so the
+  // last block number of a transfer without "blksize" fits in 16 bits.
   TftpTransfer(const unsigned char* image, uint32_t imageSize, const char* fileName,
-               const TftpOptions& options);
+               const TftpOptions& options, uint32_t blockSizeCap);
 
   TransferEvent Classify(const unsigned char* datagram, int length, bool fromDevice) const {
     return ClassifyDatagram(position_, fileName_, datagram, length, fromDevice);
@@ -101,11 +127,13 @@ class TftpTransfer {
   // Moves to the next position; the action is the caller's to carry out.
   TransferAction Handle(TransferEvent event);
 
-  // The packet last sent, built into packet: the OACK while it is
-  // outstanding, else DATA `block`. Returns its length.
+  // The packet last sent, built into packet (kTftpLargestPacket bytes): the
+  // ERROR when the options were refused, the OACK while it is outstanding,
+  // else DATA `block`. Returns its length.
   size_t BuildCurrentPacket(unsigned char* packet) const;
 
   const TransferPosition& Position() const { return position_; }
+  const TftpNegotiation& Negotiation() const { return negotiation_; }
   uint32_t ImageSize() const { return imageSize_; }
   // The sum of the sizes of the DATA blocks acknowledged so far.
   uint32_t BytesAcknowledged() const;
@@ -115,7 +143,7 @@ class TftpTransfer {
  private:
   const unsigned char* image_;
   uint32_t imageSize_;
-  TftpOptions options_;
+  TftpNegotiation negotiation_;
   char fileName_[kTftpFileNameCapacity] = {};
   TransferPosition position_;
 };
