@@ -12,8 +12,8 @@
 
 namespace {
 
-// Exit status of a command line varnel cannot take, and of a diff that
-// failed.
+// Exit status of a command line varnel cannot take (for every command), and
+// of a diff that failed.
 constexpr int kUsageStatus = 2;
 
 void AddCommonOptions(CLI::App& command, CommandOptions& options)
@@ -96,10 +96,6 @@ int main(int argc, char** argv)
     revert->add_option("CONFIGURATION@VERSION", operand, "The version")->required();
     revert->callback([&] { run = [&] { return RevertCommand(options, operand); }; });
 
-    // diff's errors have their own status; its name is known before parsing.
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "diff")
-            isDiff = true;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
