@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "CommandFailure.h"
+#include <nlohmann/json.hpp>
+
 #include "Commands.h"
 #include "ConsoleMessages.h"
 
@@ -102,13 +103,15 @@ int main(int argc, char** argv)
         const int status = app.exit(error);
         return status == 0 ? 0 : kUsageStatus;
     }
-    const int failure = isDiff ? kUsageStatus : 1;
+    std::string failure;
     try {
         return run();
-    } catch (const CommandFailure& error) {
-        ConsoleMessages::Say(error.what());
     } catch (const std::exception& error) {
-        ConsoleMessages::Say(error.what());
+        failure = error.what();
     }
-    return failure;
+    ConsoleMessages::Say(failure);
+    // A script reading stdout gets its one document in this case too.
+    if (options.json)
+        std::printf("%s\n", nlohmann::json({{"error", failure}}).dump(2).c_str());
+    return isDiff ? kUsageStatus : 1;
 }

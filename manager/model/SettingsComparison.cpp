@@ -120,5 +120,6 @@ std::string SettingsComparison::ShownText(const ComparedValue& value, bool withS
 
 bool SettingsComparison::DiffersOnlyInSentValue(const SettingDifference& difference)
 {
-    return difference.left.present && difference.right.present && difference.left.shown == difference.right.shown;
+    return difference.Differs() && difference.left.present && difference.right.present &&
+        difference.left.shown == difference.right.shown;
 }

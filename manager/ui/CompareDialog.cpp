@@ -19,8 +19,10 @@ enum Column { kSettingColumn, kLeftColumn, kRightColumn, kColumnCount };
 // Marked rows: a warm background and a bold name, readable in any style.
 const QColor kMarkedBackground(255, 236, 179);
 
+const QString kAbsentText = QStringLiteral("(not there)");
+
 QString SideText(const SettingDifference& setting, const ComparedValue& value) {
-  if (!value.present) return QString();
+  if (!value.present) return kAbsentText;
   return TextFromBytes(SettingsComparison::ShownText(value, SettingsComparison::DiffersOnlyInSentValue(setting)));
 }
 
@@ -67,6 +69,15 @@ void CompareDialog::ShowComparison(const std::string& leftLabel, const std::stri
     table->setItem(row, kSettingColumn, Cell(TextFromBytes(setting.name)));
     table->setItem(row, kLeftColumn, Cell(SideText(setting, setting.left)));
     table->setItem(row, kRightColumn, Cell(SideText(setting, setting.right)));
+    // A side without the setting reads differently from any value it could hold.
+    for (const auto& [column, value] : {std::pair{kLeftColumn, setting.left}, std::pair{kRightColumn, setting.right}}) {
+      if (value.present) continue;
+      QTableWidgetItem* item = table->item(row, column);
+      QFont font = item->font();
+      font.setItalic(true);
+      item->setFont(font);
+      item->setForeground(Qt::gray);
+    }
     if (!setting.Differs()) continue;
     for (int column = 0; column < kColumnCount; ++column) {
       QTableWidgetItem* item = table->item(row, column);

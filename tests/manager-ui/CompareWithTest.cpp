@@ -109,7 +109,7 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
     TriggerCompare(copy);
   }
   EXPECT_EQ(marked.size(), 11u) << "the old file held only the kind";
-  EXPECT_EQ(marked.front(), "P2:  | ");
+  EXPECT_EQ(marked.front(), "P2:  | (not there)");
 }
 
 // Runs varnel of this build; its exit status.

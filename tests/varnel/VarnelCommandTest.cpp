@@ -219,6 +219,10 @@ TEST(VarnelCommands, Refusals)
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
     }
     EXPECT_EQ(Posts(sim), 0u) << "nothing was sent without the answer yes";
+    const VarnelResult jsonFailure = RunVarnel(folder.Path(), {"backup", "missing", "--json"});
+    EXPECT_EQ(jsonFailure.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(jsonFailure.out),
+              nlohmann::json({{"error", "There is no Varnel \"missing\" in . (no file missing.Device)"}}));
     EXPECT_EQ(folder.Read("broken.Configuration"), "no equals sign\r\n");
 
     // The window (here: a lock of this process) holds the folder.
