@@ -235,9 +235,3 @@ TEST(KivUpgrade, RefusesABadCommandLineBeforeSendingAnything) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ReexecInPrivateNetwork(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -82,7 +82,7 @@ class Fleet {
     for (size_t i = next; i < options_.devices.size(); ++i) {
       results_[i] = ResultObject(options_.devices[i], ExitStatus::Cancelled, "not started");
     }
-    return results_;
+    return nlohmann::ordered_json(results_);
   }
 
  private:
@@ -144,7 +144,7 @@ class Fleet {
   }
 
   const UpgradeOptions& options_;
-  nlohmann::ordered_json results_;
+  std::vector<nlohmann::ordered_json> results_;  // in the order of options.devices
   std::vector<RunningChild> running_;
   bool cancelled_ = false;
 };
