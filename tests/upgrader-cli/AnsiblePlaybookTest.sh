@@ -45,7 +45,7 @@ start_sim b1 127.0.2.3 --identity-version 4.0.2
 cat >"$work/inventory.ini" <<INVENTORY
 [site_a]
 kiv-a1 kiv_address=127.0.2.1
-kiv-a2 kiv_address=127.0.2.2 kiv_password=vault-pw
+kiv-a2 kiv_address=127.0.2.2 kiv_password=vault-pw kiv_backup=false
 
 [site_a:vars]
 kiv_server=pc-a
@@ -103,11 +103,10 @@ grep -q 'vault-pw' "$work/run1.txt" && fail "the password shows in the playbook'
 ls "$work"/ansible/tmp 2>/dev/null | grep -q kiv-password && fail "a password file was left behind"
 grep -q 'upgrade received 393216 bytes, version 5.2.1' "$work/b1.log" || fail "kiv-b1 did not get the image"
 if [ -n "$varnel" ]; then
-  for name in kiv-a1 kiv-a2; do
-    [ -s "$work/varnel-a/$name.Configuration" ] || fail "no backup of $name"
-  done
-  grep -q 'Software Version' "$work/varnel-b/kiv-b1.Configuration" 2>/dev/null ||
-    [ -s "$work/varnel-b/kiv-b1.Configuration" ] || fail "no backup of kiv-b1"
+  # The settings of the device's form (the simulator's server setting).
+  grep -q '^P47=sip.example.net' "$work/varnel-a/kiv-a1.Configuration" || fail "no backup of kiv-a1"
+  grep -q '^P47=sip.example.net' "$work/varnel-b/kiv-b1.Configuration" || fail "no backup of kiv-b1"
+  [ ! -e "$work/varnel-a/kiv-a2.Configuration" ] || fail "kiv-a2 has kiv_backup=false"
 fi
 
 # 2. A device that does not answer, upgraded as a group of its own.
