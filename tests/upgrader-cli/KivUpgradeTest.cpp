@@ -5,7 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -232,6 +236,43 @@ TEST(KivUpgrade, RefusesABadCommandLineBeforeSendingAnything) {
     EXPECT_EQ(run.Stdout(), "");
   }
   EXPECT_TRUE(sim.LogRecords().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KivUpgrade, EndsWithTransferFailedWhenTheDeviceStopsAcknowledging) {
+  REQUIRE_PRIVATE_NETWORK();
+  SimRunner sim(SimArgs(kDevice, {"--tftp-fault", "no-ack"}));
+  CliRun run(UpgradeArgs(kDevice));
+  ASSERT_EQ(run.Wait(kUpgradeBoundSeconds), 6) << run.Stderr();
+  EXPECT_EQ(Result(run)["status"], "transfer-failed");
+  EXPECT_EQ(Result(run)["message"], "Upgrade Failed: Firmware Upload Incomplete");
+}
+
+// On a terminal the device is shown and the user asked; "n" sends nothing more.
+TEST(KivUpgrade, AsksOnATerminalAndStopsAtNo) {
+  REQUIRE_PRIVATE_NETWORK();
+  SimRunner sim(SimArgs(kDevice, {"--identity-version", "5.1.6"}));
+  const std::string command = std::string("printf 'n\\n' | script -qec '") + KIV_UPGRADE_PROGRAM +
+                              " --device 127.0.0.2 --local 127.0.0.1' /dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::string output;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, n);
+  const int status = pclose(pipe.release());
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 5) << output;
+  EXPECT_NE(output.find("127.0.0.2: KIV-800, MAC 00:0E:08:3A:11:C5"), std::string::npos) << output;
+  EXPECT_NE(output.find("Upgrade KIV@127.0.0.2 from 5.1.6 to 5.2.1? [y/N] "), std::string::npos) << output;
+  EXPECT_NE(output.find("Upgrade Failed: User Abort (not confirmed) (exit status 5)"), std::string::npos)
+      << output;
+  const std::vector<std::string> requests = sim.HttpRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].rfind("GET /admin/advanced HTTP/1.", 0), 0u) << requests[0];
 }
 
 }  // namespace
