@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "AddressDialog.h"
+#include "CommandLine.h"
 #include "ConfirmDialog.h"
 #include "DownloadWaitDialog.h"
 #include "ModalDriver.h"
@@ -387,6 +388,35 @@ TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
           << child->objectName().toStdString() << " " << child->metaObject()->className();
     }
     window->hide();
+  }
+}
+
+// Which starts go on to the windows: only a window system without its display
+// is stopped on the terminal; offscreen and the like need none.
+TEST(UpgraderCommandLine, StopsOnlyWhenTheWindowSystemHasNoDisplay) {
+  struct Case {
+    std::vector<const char*> args;
+    CommandLineEnvironment environment;  // QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY
+    int stoppedWith;                     // -1: goes on to the windows
+  } cases[] = {
+      {{}, {"", "", ""}, 1},
+      {{}, {"", ":0", ""}, -1},
+      {{}, {"", "", "wayland-0"}, -1},
+      {{}, {"xcb", "", ""}, 1},
+      {{}, {"wayland-egl", "", ""}, 1},
+      {{}, {"offscreen", "", ""}, -1},
+      {{"-platform", "offscreen"}, {"xcb", "", ""}, -1},
+      {{"-platform", "xcb"}, {"offscreen", "", ""}, 1},
+      {{"--version"}, {"offscreen", ":0", ""}, 0},
+      {{"-h"}, {"", "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"KivUpgrade"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(argv) + " platform " + c.environment.qpaPlatform);
+    const auto answer =
+        AnswerCommandLine(static_cast<int>(argv.size()), argv.data(), c.environment);
+    EXPECT_EQ(answer ? answer->exitCode : -1, c.stoppedWith);
   }
 }
 
