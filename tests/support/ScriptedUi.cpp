@@ -133,7 +133,7 @@ int ScriptedUi::AddressDialog(const AddressPrompt&,
   }
 }
 
-std::optional<PasswordEntry> ScriptedUi::PasswordDialog() {
+std::optional<PasswordEntry> ScriptedUi::PasswordDialog(const PasswordPrompt& prompt) {
   std::pair<std::string, std::string> entry;
   bool have = false;
   {
@@ -148,7 +148,8 @@ std::optional<PasswordEntry> ScriptedUi::PasswordDialog() {
     Record("password|cancel");
     UserAbort();
   }
-  Record("password|" + entry.first);  // the password itself is never recorded
+  // the password itself is never recorded
+  Record(std::string("password|") + (prompt.refused ? "refused|" : "") + entry.first);
   return PasswordEntry{entry.first, entry.second};
 }
 

@@ -56,7 +56,9 @@ class ScriptedUi : public UpgradeUi {
   int WarningDialog(const std::string& productName) override;
   int AddressDialog(const AddressPrompt& prompt,
                     const std::function<bool(const AddressEntry&)>& accept) override;
-  std::optional<PasswordEntry> PasswordDialog() override;
+  using UpgradeUi::PasswordDialog;
+  // Recorded as "password|<user>", or "password|refused|<user>" after a refusal.
+  std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) override;
   int ConfirmDialog(const UpgradeConfirmation& confirmation) override;
   void SuccessDialog(const std::string& deviceAddress, const std::string& version) override;
   void ShowUpgradeError(const std::string& text) override;

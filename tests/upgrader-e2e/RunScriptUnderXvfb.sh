@@ -99,4 +99,7 @@ run_pid=""
 [ "$rc" -eq 0 ] || fail "scripts/run ended with exit code $rc"
 grep -q "^run: kiv-sim received the image and now reports: upgrade received [0-9]* bytes, version 5.2.1" \
   "$work/run.out" || fail "the script did not report the device's new version"
+grep -q "^LastAddress=127.0.0.1$" "$work/config/Varnel/KivUpgrade.conf" ||
+  fail "the device's address was not remembered"
+grep -rq "$password" "$work/config" && fail "the password went into the settings"
 echo "PASS: scripts/run upgrader ran an upgrade of kiv-sim on its own display and network"

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -245,6 +246,49 @@ TEST(UpgraderWindows, AddressDialogWithoutPcAddressesChoosesNone) {
   EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{{"192.168.0.10", -1}}));
 }
 
+// The address accepted in one run is offered, selected, in the next; an
+// address that was refused, or a Cancel, leaves the remembered one alone.
+TEST(UpgraderWindows, AddressDialogOffersTheLastAcceptedAddress) {
+  kivui::QtUpgradeUi ui;
+  HandedEntries handed;
+  struct Run {
+    QString offeredText;  // what the entry showed at opening
+    bool offeredSelected = false;
+  };
+  // Types `typed` (nullptr: nothing) and Return; after a refusal box, `key`.
+  auto run = [&](const char* typed, Qt::Key key) {
+    Run seen;
+    ModalDriver driver;
+    driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"), [&](QWidget* w) {
+      auto* entry = Control<QLineEdit>(w, 1000);
+      seen.offeredText = entry->text();
+      seen.offeredSelected = entry->selectedText() == entry->text() && !entry->text().isEmpty();
+      if (typed) QTest::keyClicks(entry, QString::fromLatin1(typed));
+      PressKey(w, Qt::Key_Return);
+    });
+    driver.Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                [](QWidget* w) { PressKey(w, Qt::Key_Return); });
+    driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"),
+                      [key](QWidget* w) { PressKey(w, key); });
+    ui.AddressDialog(Prompt(), handed.Accept());
+    return seen;
+  };
+  // First run: nothing remembered yet; "10.1.0.13" is accepted at once (the
+  // driver's later steps find no window and are left over).
+  Run first = run("10.1.0.13", Qt::Key_Escape);
+  EXPECT_EQ(first.offeredText, QString());
+  // Second run: offered and selected; "1.2.3" replaces it and is refused,
+  // then Escape.
+  Run second = run("1.2.3", Qt::Key_Escape);
+  EXPECT_EQ(second.offeredText, QStringLiteral("10.1.0.13"));
+  EXPECT_TRUE(second.offeredSelected);
+  // Third run: still 10.1.0.13; Return takes it as it stands.
+  Run third = run(nullptr, Qt::Key_Return);
+  EXPECT_EQ(third.offeredText, QStringLiteral("10.1.0.13"));
+  EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{
+                                {"10.1.0.13", 0}, {"1.2.3", 0}, {"10.1.0.13", 0}}));
+}
+
 TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   QString focusFirst, userFirst;
   {
@@ -280,6 +324,43 @@ TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   EXPECT_EQ(again.exec(), 0);
   EXPECT_EQ(again.Entered().userName, "");
   EXPECT_EQ(again.Entered().password, "");
+}
+
+// Asked again after a refusal, the window says so in a line between the
+// fields and the buttons; its size and help text stay as they are.
+TEST(UpgraderWindows, PasswordDialogSaysWhenTheDeviceRefused) {
+  kivui::QtUpgradeUi ui;
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "first");
+    QString help, line;
+    QSize size;
+    QRect lineArea, passwordArea, okArea;
+    ModalDriver driver;
+    driver.ThenTitled(QStringLiteral("Enter Password Information"), [&](QWidget* w) {
+      help = Text(w, 1007);
+      size = w->size();
+      if (auto* label = w->findChild<QLabel*>(QStringLiteral("refused"))) {
+        line = label->text();
+        lineArea = label->geometry();
+      }
+      passwordArea = Control<QLineEdit>(w, 1005)->geometry();
+      okArea = Control<QPushButton>(w, 1)->geometry();
+      QTest::keyClicks(Control<QLineEdit>(w, 1005), QStringLiteral("pw"));
+      PressKey(w, Qt::Key_Return);
+    });
+    const std::optional<PasswordEntry> entry = ui.PasswordDialog(PasswordPrompt{refused});
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->password, "pw");
+    EXPECT_EQ(help, QString::fromLatin1(kPasswordHelpText));
+    EXPECT_EQ(size, QSize(287, 384));
+    if (!refused) {
+      EXPECT_EQ(line, QString());
+      continue;
+    }
+    EXPECT_EQ(line, QStringLiteral("The KIV refused the user name or password."));
+    EXPECT_GE(lineArea.top(), passwordArea.bottom());
+    EXPECT_LE(lineArea.bottom(), okArea.top());
+  }
 }
 
 TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
@@ -535,7 +616,7 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
     SetUi(&ui);
     ModalDriver driver;
     driver.ThenTitled("Enter Password Information", [](QWidget* w) { Click(w, 2); });
-    RunBesideGui([] { Ui().PasswordDialog(); });
+    RunBesideGui([] { Ui().PasswordDialog(PasswordPrompt{}); });
     std::fprintf(stderr, "still running\n");
   };
   EXPECT_EXIT(cancelPassword(), ::testing::ExitedWithCode(0), kAbortSeen);
@@ -546,9 +627,15 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
 int main(int argc, char** argv) {
   // The windows are driven offscreen, also when the build lists the tests.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The user's settings go to a folder of this run's own.
+  char settingsFolder[] = "/tmp/upgrader-ui-settings-XXXXXX";
+  if (!mkdtemp(settingsFolder)) return 2;
+  setenv("XDG_CONFIG_HOME", settingsFolder, 1);
   QApplication application(argc, argv);
   kivui::UseDialogFont();
   ::testing::InitGoogleTest(&argc, argv);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::filesystem::remove_all(settingsFolder);
+  return result;
 }

@@ -26,6 +26,9 @@ struct AddressPrompt {
   bool phone = false;         // the image is for a phone: its help text and picture
   std::string targetVersion;  // the version the device will get
   std::vector<std::string> localAddresses;  // the PC's addresses, dotted; the first is chosen
+  // What the address entry starts with, selected so that typing replaces it;
+  // empty: nothing. A front end that remembers the last address puts it here.
+  std::string offeredAddress;
 };
 
 // What the user entered in the address window.
@@ -40,6 +43,13 @@ struct PasswordEntry {
   static constexpr int kMaxChars = 126;  // of each; longer entries are cut
   std::string userName;
   std::string password;  // memory only: never traced, logged or written anywhere
+};
+
+// What the password window shows beyond its fixed texts.
+struct PasswordPrompt {
+  // The device has refused the user name and password last given (it asked
+  // again after a request that carried them): the window says so.
+  bool refused = false;
 };
 
 // What the confirm window shows before anything is sent to the device.
@@ -63,8 +73,14 @@ class UpgradeUi {
                             const std::function<bool(const AddressEntry&)>& accept) = 0;
   // Cancel ends the process through UserAbort() and does not come back. A
   // front end with no entry to give returns none: the upgrade then ends as
-  // cancelled.
-  virtual std::optional<PasswordEntry> PasswordDialog() = 0;
+  // cancelled. The flow calls the form with the prompt; a front end that shows
+  // nothing of it may override the form without (and should then say `using
+  // UpgradeUi::PasswordDialog;`).
+  virtual std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) {
+    (void)prompt;
+    return PasswordDialog();
+  }
+  virtual std::optional<PasswordEntry> PasswordDialog() { return std::nullopt; }
   virtual int ConfirmDialog(const UpgradeConfirmation& confirmation) = 0;
   // version: what the device reports after the upgrade.
   virtual void SuccessDialog(const std::string& deviceAddress, const std::string& version) = 0;

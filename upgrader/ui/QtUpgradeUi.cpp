@@ -11,6 +11,7 @@
 #include "ErrorBox.h"
 #include "PasswordDialog.h"
 #include "SuccessDialog.h"
+#include "UpgraderSettings.h"
 #include "UploadProgressDialog.h"
 #include "WaitDialog.h"
 #include "WarningDialog.h"
@@ -52,20 +53,30 @@ int QtUpgradeUi::WarningDialog(const std::string& productName) {
   });
 }
 
+// The entry starts with the last address accepted in an earlier run, and an
+// accepted address is kept for the next one.
 int QtUpgradeUi::AddressDialog(const AddressPrompt& prompt,
                                const std::function<bool(const AddressEntry&)>& accept) {
   return RunOnGuiThread([&prompt, &accept] {
-    kivui::AddressDialog dialog(prompt, accept);
+    AddressPrompt offered = prompt;
+    if (offered.offeredAddress.empty()) {
+      offered.offeredAddress = UpgraderSettings::LastDeviceAddress().toStdString();
+    }
+    kivui::AddressDialog dialog(offered, [&accept](const AddressEntry& entry) {
+      if (!accept(entry)) return false;
+      UpgraderSettings::SetLastDeviceAddress(QString::fromStdString(entry.deviceAddress));
+      return true;
+    });
     return dialog.exec();
   });
 }
 
-std::optional<PasswordEntry> QtUpgradeUi::PasswordDialog() {
+std::optional<PasswordEntry> QtUpgradeUi::PasswordDialog(const PasswordPrompt& prompt) {
   std::optional<PasswordEntry> entered;
-  RunOnGuiThread([this, &entered] {
+  RunOnGuiThread([this, &entered, &prompt] {
     int result = 0;
     {
-      kivui::PasswordDialog dialog;
+      kivui::PasswordDialog dialog(prompt);
       result = dialog.exec();
       if (result == 1) entered = dialog.Entered();
     }
