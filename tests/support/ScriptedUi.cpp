@@ -176,6 +176,15 @@ void ScriptedUi::ShowUpgradeError(const std::string& text) {
 }
 
 void ScriptedUi::OpenProgress(Progress window, const std::string& title, int rangeMax) {
+  Open(window, title, rangeMax, "");
+}
+
+void ScriptedUi::OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
+  Open(Progress::DownloadWait, title, rangeMax, "|port " + std::to_string(servedPort));
+}
+
+void ScriptedUi::Open(Progress window, const std::string& title, int rangeMax,
+                      const std::string& more) {
   bool cancel = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -186,7 +195,8 @@ void ScriptedUi::OpenProgress(Progress window, const std::string& title, int ran
     auto it = cancelAt_.find(window);
     cancel = it != cancelAt_.end() && it->second == n;
   }
-  Record(std::string("open ") + Name(window) + "|" + title + "|" + std::to_string(rangeMax));
+  Record(std::string("open ") + Name(window) + "|" + title + "|" + std::to_string(rangeMax) +
+         more);
   if (cancel) {
     CloseProgress(window);
     UserAbort();

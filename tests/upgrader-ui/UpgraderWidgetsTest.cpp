@@ -397,6 +397,37 @@ TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
   }
 }
 
+// A device of another product than the image's: a warning above the buttons,
+// which move down with the window's bottom; Upgrade still goes on.
+TEST(UpgraderWindows, ConfirmDialogWarnsOfAnotherProduct) {
+  struct Case {
+    bool twoStages;
+    QSize size;
+  } cases[] = {{false, QSize(258, 312)}, {true, QSize(279, 364)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twoStages ? "two stages" : "direct");
+    UpgradeConfirmation confirmation = Confirmation(c.twoStages);  // the device is a QB4
+    confirmation.imageProductName = "QB5";
+    confirmation.productMismatch = true;
+    kivui::ConfirmDialog dialog(confirmation);
+    EXPECT_EQ(dialog.size(), c.size);
+    auto* warning = dialog.findChild<QLabel*>(QStringLiteral("productWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(),
+              QStringLiteral("Warning: this firmware is for the QB5, but this KIV says it is a QB4."));
+    const QRect upgrade = Control<QPushButton>(&dialog, 1)->geometry();
+    EXPECT_GE(warning->geometry().top(), Control<QLineEdit>(&dialog, 1006)->geometry().bottom());
+    EXPECT_LE(warning->geometry().bottom(), upgrade.top());
+    EXPECT_EQ(Text(&dialog, 1006), QStringLiteral("QB4"));
+    ModalDriver driver;
+    driver.ThenTitled(QStringLiteral("Confirm Upgrade to Ver. 5.2.1"),
+                      [](QWidget* w) { PressKey(w, Qt::Key_Return); });
+    EXPECT_EQ(dialog.exec(), 1);
+  }
+  kivui::ConfirmDialog matching(Confirmation(false));
+  EXPECT_EQ(matching.findChild<QLabel*>(QStringLiteral("productWarning")), nullptr);
+}
+
 TEST(UpgraderWindows, WarningDialogDefaultsToCancel) {
   struct Case {
     std::function<void(QWidget*)> act;
@@ -449,10 +480,16 @@ TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
   windows.emplace_back(new kivui::WarningDialog("QB5"));
   windows.emplace_back(new kivui::AddressDialog(Prompt(true), handed.Accept()));
   windows.emplace_back(new kivui::PasswordDialog);
+  windows.emplace_back(new kivui::PasswordDialog(PasswordPrompt{true}));
   windows.emplace_back(new kivui::ConfirmDialog(Confirmation(true)));
+  UpgradeConfirmation otherProduct = Confirmation(false);
+  otherProduct.imageProductName = "QB5";
+  otherProduct.productMismatch = true;
+  windows.emplace_back(new kivui::ConfirmDialog(otherProduct));
   windows.emplace_back(new kivui::SuccessDialog("10.1.0.13", "5.2.1"));
   windows.emplace_back(new kivui::WaitDialog("Connecting with KIV@10.1.0.13"));
   windows.emplace_back(new kivui::DownloadWaitDialog("Waiting"));
+  windows.emplace_back(new kivui::DownloadWaitDialog("Waiting", 47123));
   windows.emplace_back(new kivui::UploadProgressDialog("Uploading Firmware To KIV"));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (auto& window : windows) {
@@ -564,6 +601,43 @@ TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
   EXPECT_LE(counter.count, 2);
   EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), 60000);
   EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), "Uploading 60000");
+}
+
+// Served from another port than 69, the waiting window names it in a line
+// between its text and its bar, and grows by that line; from 69, nothing.
+TEST(UpgraderWindows, DownloadWaitNamesThePortWhenItIsNot69) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  struct Case {
+    uint16_t port;
+    QString line;  // empty: none
+    int height;
+  } cases[] = {
+      {69, QString(), 229},
+      {70, QStringLiteral("This PC serves the firmware from UDP port 70, not 69: let the KIV "
+                          "reach that port through any firewall on this PC."),
+       262},
+      {47123, QStringLiteral("This PC serves the firmware from UDP port 47123, not 69: let the "
+                             "KIV reach that port through any firewall on this PC."),
+       262},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    RunBesideGui([&] { ui.OpenDownloadWait("Waiting For Firmware Download Request From KIV",
+                                           1000, c.port); });
+    kivui::ProgressWindow* window = ui.Window(P::DownloadWait);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Text(window, 1022), kDownloadWaitText);
+    EXPECT_EQ(window->size(), QSize(405, c.height));
+    EXPECT_EQ(window->Bar()->maximum(), 1000);
+    auto* line = window->findChild<QLabel*>(QStringLiteral("servedPort"));
+    EXPECT_EQ(line ? line->text() : QString(), c.line);
+    if (line) {
+      EXPECT_GE(line->geometry().top(), Control<QPlainTextEdit>(window, 1022)->geometry().bottom());
+      EXPECT_LE(line->geometry().bottom(), window->Bar()->geometry().top());
+    }
+    RunBesideGui([&] { ui.CloseProgress(P::DownloadWait); });
+  }
 }
 
 // Cancel in a progress window or the password window: the error box, then the

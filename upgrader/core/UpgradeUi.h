@@ -13,6 +13,7 @@
 // UserAbort(), which shows "Upgrade Failed: User Abort" and ends the process.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ struct UpgradeConfirmation {
   // Through the transition image first: the window's note names its version.
   bool twoStages = false;
   std::string transitionVersion;
+  // The product the carried image is for, and whether the device's product
+  // name differs from it (ProductsMatch): the window then warns, and the user
+  // may still go on.
+  std::string imageProductName;
+  bool productMismatch = false;
 };
 
 class UpgradeUi {
@@ -95,6 +101,13 @@ class UpgradeUi {
     UploadProgress,  // the transfer, then the reboot wait
   };
   virtual void OpenProgress(Progress window, const std::string& title, int rangeMax) = 0;
+  // The DownloadWait window, told the UDP port the image is served from: it
+  // names the port when it is not the standard 69, so that a firewall can be
+  // opened for it. By default the plain window.
+  virtual void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
+    (void)servedPort;
+    OpenProgress(Progress::DownloadWait, title, rangeMax);
+  }
   virtual void SetProgressRange(Progress window, int rangeMax) = 0;
   virtual void SetProgressPosition(Progress window, int position) = 0;
   virtual void SetProgressTitle(Progress window, const std::string& title) = 0;

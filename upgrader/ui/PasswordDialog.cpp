@@ -1,6 +1,5 @@
 #include "PasswordDialog.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -42,12 +41,8 @@ PasswordDialog::PasswordDialog(const PasswordPrompt& prompt)
   passwordEntry_->setMaxLength(PasswordEntry::kMaxChars);
   if (prompt.refused) {
     // In the gap between the fields and the buttons, so the window keeps its size.
-    QLabel* refused =
-        AddLabel(15, 201, 165, 9, QString::fromUtf8(kPasswordRefusedText), Qt::AlignHCenter);
-    refused->setObjectName(QStringLiteral("refused"));
-    QPalette palette = refused->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xa0, 0x10, 0x10));
-    refused->setPalette(palette);
+    AddWarning(QStringLiteral("refused"), 15, 201, 165, 9,
+               QString::fromUtf8(kPasswordRefusedText));
   }
   QPushButton* ok = AddButton(1, 32, 210, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 104, 210, 50, 14, QStringLiteral("Cancel"));

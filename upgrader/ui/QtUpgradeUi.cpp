@@ -111,22 +111,33 @@ void QtUpgradeUi::ShowUpgradeError(const std::string& text) {
 
 void QtUpgradeUi::OpenProgress(Progress window, const std::string& title, int rangeMax) {
   const QString caption = QString::fromStdString(title);
-  RunOnGuiThread([this, window, caption, rangeMax] {
+  Open(window, rangeMax, [window, caption]() -> std::unique_ptr<ProgressWindow> {
+    switch (window) {
+      case Progress::Wait: return std::make_unique<WaitDialog>(caption);
+      case Progress::DownloadWait: return std::make_unique<DownloadWaitDialog>(caption);
+      case Progress::UploadProgress: return std::make_unique<UploadProgressDialog>(caption);
+    }
+    return nullptr;
+  });
+}
+
+void QtUpgradeUi::OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
+  const QString caption = QString::fromStdString(title);
+  Open(Progress::DownloadWait, rangeMax, [caption, servedPort] {
+    return std::make_unique<DownloadWaitDialog>(caption, servedPort);
+  });
+}
+
+void QtUpgradeUi::Open(Progress window, int rangeMax,
+                       std::function<std::unique_ptr<ProgressWindow>()> make) {
+  RunOnGuiThread([this, window, rangeMax, &make] {
     ProgressSlot& slot = Slot(window);
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.positionChanged = slot.titleChanged = false;
     }
     if (slot.window) slot.window->Dismiss();
-    switch (window) {
-      case Progress::Wait: slot.window = std::make_unique<WaitDialog>(caption); break;
-      case Progress::DownloadWait:
-        slot.window = std::make_unique<DownloadWaitDialog>(caption);
-        break;
-      case Progress::UploadProgress:
-        slot.window = std::make_unique<UploadProgressDialog>(caption);
-        break;
-    }
+    slot.window = make();
     slot.window->SetCancelHandler([this] { AbortFromGui(); });
     slot.window->SetRange(rangeMax);
     slot.window->SetPosition(0);

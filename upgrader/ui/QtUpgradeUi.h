@@ -44,6 +44,7 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   void ShowUpgradeError(const std::string& text) override;
 
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
+  void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) override;
   void SetProgressRange(Progress window, int rangeMax) override;
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
@@ -63,6 +64,8 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
     bool updatePosted = false;
   };
 
+  // Opens the window `make` builds (on the GUI thread) in the slot of `window`.
+  void Open(Progress window, int rangeMax, std::function<std::unique_ptr<ProgressWindow>()> make);
   bool OnGuiThread() const;
   int RunOnGuiThread(const std::function<int()>& work);
   void PostUpdate(Progress window);
