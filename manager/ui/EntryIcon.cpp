@@ -70,10 +70,8 @@ void EntryIcon::StartNew() {
 }
 
 void EntryIcon::LoadEntry() {
-  ProfileFile& position = PositionFile();
-  const int left = position.ReadInteger(kLocationSection, kLeftKey, 0);
-  const int top = position.ReadInteger(kLocationSection, kTopKey, 0);
-  move(left, top);
+  const ProfileValues position = PositionFile().Read();
+  move(position.ReadInteger(kLocationSection, kLeftKey, 0), position.ReadInteger(kLocationSection, kTopKey, 0));
   PlaceCaption();
   if (isDevice_)
     address_ = DeviceFile().ReadString(kDeviceSection, kAddressKey, "");
@@ -87,8 +85,9 @@ void EntryIcon::LoadEntry() {
 void EntryIcon::SaveEntry() {
   if (loadFailed_) return;
   ProfileFile& position = PositionFile();
-  if (position.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
-  if (position.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
+  const ProfileValues stored = position.Read();
+  if (stored.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
+  if (stored.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
   if (isDevice_) {
     ProfileFile& device = DeviceFile();
     if (device.ReadString(kDeviceSection, kAddressKey, "") != address_)
@@ -99,14 +98,18 @@ void EntryIcon::SaveEntry() {
   changed_ = false;
 }
 
-void EntryIcon::UpdateForMode() {
+void EntryIcon::UpdateForMode() { startsDragOnPress_ = !Host().MoveMode(); }
+
+// Built when first opened: a panel of thousands of icons whose menus are
+// never opened costs no menus.
+QMenu* EntryIcon::ContextMenu() {
   if (!contextMenu_) {
     contextMenu_ = std::make_unique<QMenu>();
     QAction* editDetails = contextMenu_->addAction("Edit Details");
     connect(editDetails, &QAction::triggered, this, [this] { EditDetails(); });
     AddCompareAction(*contextMenu_, *this, EntryHost());
   }
-  startsDragOnPress_ = !Host().MoveMode();
+  return contextMenu_.get();
 }
 
 bool EntryIcon::AcceptsDrop(QObject* dragged) const {
@@ -202,5 +205,5 @@ void EntryIcon::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void EntryIcon::contextMenuEvent(QContextMenuEvent* event) {
-  if (contextMenu_) contextMenu_->exec(event->globalPos());
+  ContextMenu()->exec(event->globalPos());
 }

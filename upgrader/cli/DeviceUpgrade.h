@@ -7,9 +7,12 @@
 
 #include "UpgradeOptions.h"
 
+// The product's TFTP port; the n-th of several upgrades side by side starts n above.
+constexpr uint16_t kFirstTftpPort = 69;
+
 struct DeviceRun {
   std::string device;
-  uint16_t firstTftpPort = 69;
+  uint16_t firstTftpPort = kFirstTftpPort;
   bool bar = false;   // redraw a progress bar on stderr
   int resultFd = -1;  // also write the result object here
 };

@@ -13,6 +13,7 @@ constexpr int kBarWidth = 30;
 // JSON upload events at most this often (the last one always goes out): a
 // transfer acknowledges hundreds of blocks a second.
 constexpr uint32_t kUploadEventSpacingMs = 250;
+constexpr uint32_t kBarRedrawMs = 100;
 constexpr int kRebootLineSeconds = 10;  // progress lines without a terminal
 
 void WriteAll(int fd, const std::string& text) {
@@ -100,7 +101,11 @@ void EventReporter::UploadBytes(uint32_t sent, uint32_t total) {
     Emit({{"event", "upload"}, {"device", device_}, {"bytesSent", sent}, {"bytesTotal", total}});
   }
   if (bar_) {
-    Bar("upload", sent, total, std::to_string(sent) + "/" + std::to_string(total) + " bytes");
+    // A redraw per block would cost more than the block.
+    if (last || now - lastBarMs_ >= kBarRedrawMs || !barShown_) {
+      lastBarMs_ = now;
+      Bar("upload", sent, total, std::to_string(sent) + "/" + std::to_string(total) + " bytes");
+    }
     return;
   }
   const int quarter = total == 0 ? 4 : static_cast<int>(uint64_t{sent} * 4 / total);

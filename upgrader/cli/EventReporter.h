@@ -42,5 +42,6 @@ class EventReporter {
   int lastUploadQuarter_ = -1;
   uint32_t lastUploadEventMs_ = 0;
   bool uploadEventSent_ = false;
+  uint32_t lastBarMs_ = 0;
   int lastRebootSecond_ = -1;
 };

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kFirstTftpPort = 69;
-
 struct RunningChild {
   pid_t pid = -1;
   size_t device = 0;  // index into options.devices

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exitCode;
   const UpgradeOptions& options = *parsed.options;
   if (options.devices.size() == 1) {
-    RunDeviceUpgrade(options, DeviceRun{options.devices.front(), 69, isatty(STDERR_FILENO) == 1, -1});
+    RunDeviceUpgrade(options, DeviceRun{options.devices.front(), kFirstTftpPort, isatty(STDERR_FILENO) == 1, -1});
   }
   return RunFleet(options);
 }
