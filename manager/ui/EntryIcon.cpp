@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "CompareWith.h"
 #include "ConfigurationDetailsDialog.h"
+#include "ConfigurationHistory.h"
 #include "DeviceDetailsDialog.h"
 #include "EntryFiles.h"
 #include "Latin1Text.h"
@@ -105,6 +107,7 @@ QMenu* EntryIcon::ContextMenu() {
     contextMenu_ = std::make_unique<QMenu>();
     QAction* editDetails = contextMenu_->addAction("Edit Details");
     connect(editDetails, &QAction::triggered, this, [this] { EditDetails(); });
+    AddCompareAction(*contextMenu_, *this, EntryHost());
   }
   return contextMenu_.get();
 }
@@ -163,7 +166,9 @@ void EntryIcon::EditDeviceDetails() {
 void EntryIcon::RenameEntry(const std::string& newName) {
   ReleaseProfileFiles();
   const std::string oldFile = EntryFileName();
+  const std::string oldName = EntryName();
   SetEntryName(newName);
+  if (!isDevice_) ConfigurationHistory(".").Rename(oldName, newName);
   changed_ = true;
   // A missing file (a device that never had an address) is simply left alone.
   std::rename(oldFile.c_str(), EntryFileName().c_str());

@@ -253,6 +253,10 @@ void MainWindow::UpdateIconModes() {
   for (EntryIcon* icon : Icons(devicePanel)) icon->UpdateForMode();
 }
 
+std::vector<EntryIcon*> MainWindow::EntryIcons(bool devices) const {
+  return Icons(devices ? devicePanel : configurationPanel);
+}
+
 std::vector<EntryIcon*> MainWindow::Icons(const QWidget* panel) {
   std::vector<EntryIcon*> icons;
   for (QObject* child : panel->children()) {
