@@ -14,6 +14,7 @@
 #include "Platform.h"
 #include "ScriptedUi.h"
 #include "SimRunner.h"
+#include "TemporaryFolder.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
 #include "UserEntries.h"
@@ -116,22 +117,13 @@ TEST_F(SimHttpGetTest, WrongPasswordIsChallengedAgain) {
 }
 
 TEST_F(SimHttpGetTest, LongPageFillsTheBuffer) {
-  char dir[] = "/tmp/kiv-u1-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string pagePath = std::string(dir) + "/page.html";
-  {
-    std::ofstream page(pagePath, std::ios::binary);
-    page << "<html><body><td>Serial Number:</td><td>FM42</td>";
-    page << std::string(200000, 'x') << "</body></html>";
-  }
-  {
-    SimRunner sim({"--listen", "127.0.5.35:0", "--page", pagePath});
-    EXPECT_EQ(Get(sim, "/admin/advanced"), kReplyCapacity);
-    EXPECT_EQ(std::strlen(ReplyBuffer()), static_cast<size_t>(kReplyCapacity));
-    EXPECT_STREQ(Context().identity.serialNumber, "FM42");
-  }
-  std::remove(pagePath.c_str());
-  rmdir(dir);
+  TemporaryFolder folder("kiv-u1");
+  const std::string pagePath = folder.Write(
+      "page.html", "<html><body><td>Serial Number:</td><td>FM42</td>" + std::string(200000, 'x') + "</body></html>");
+  SimRunner sim({"--listen", "127.0.5.35:0", "--page", pagePath});
+  EXPECT_EQ(Get(sim, "/admin/advanced"), kReplyCapacity);
+  EXPECT_EQ(std::strlen(ReplyBuffer()), static_cast<size_t>(kReplyCapacity));
+  EXPECT_STREQ(Context().identity.serialNumber, "FM42");
 }
 
 }  // namespace

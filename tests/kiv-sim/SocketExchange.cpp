@@ -1,28 +1,18 @@
-#include "TestProcess.h"
+#include "SocketExchange.h"
+
+#include "MakeAddress.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-sockaddr_in Address(const std::string& host, uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  inet_pton(AF_INET, host.c_str(), &address.sin_addr);
-  return address;
-}
 
 int RemainingMs(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -35,7 +25,7 @@ ExchangeResult Exchange(const std::string& host, uint16_t port, const std::strin
                         std::chrono::milliseconds timeout) {
   ExchangeResult result;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Address(host, port);
+  sockaddr_in address = MakeAddress(host, port);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
     return result;
@@ -67,55 +57,15 @@ ExchangeResult Exchange(const std::string& host, uint16_t port, const std::strin
 
 bool ConnectionRefused(const std::string& host, uint16_t port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Address(host, port);
+  sockaddr_in address = MakeAddress(host, port);
   bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
   close(fd);
   return refused;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
-  ProgramResult result;
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return result;
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (std::string& arg : copy) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  auto deadline = Clock::now() + timeout;
-  bool timedOut = false;
-  for (;;) {
-    pollfd waiting{out[0], POLLIN, 0};
-    int ready = poll(&waiting, 1, RemainingMs(deadline));
-    if (ready == 0) {
-      timedOut = true;
-      break;
-    }
-    if (ready < 0) break;
-    char buffer[8192];
-    ssize_t got = read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(got));
-  }
-  close(out[0]);
-  if (timedOut) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 uint16_t FreeUdpPort(const std::string& host) {
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Address(host, 0);
+  sockaddr_in address = MakeAddress(host, 0);
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
