@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "FreePort.h"
 #include "MakeAddress.h"
 #include "SimRunner.h"
 #include "SocketExchange.h"
@@ -68,7 +69,7 @@ std::string Packet(uint16_t opcode, uint16_t number, const std::string& payload 
 class TftpdHpa {
  public:
   TftpdHpa(const std::string& address, const std::string& folder)
-      : port_(FreeUdpPort(address)),
+      : port_(FreePort(address, SOCK_DGRAM)),
         server_({"/usr/sbin/in.tftpd", "-L", "-a", address + ":" + std::to_string(port_), "-s", folder}) {
     // Ready once the port is taken.
     for (int i = 0; i < 200 && FreeUdpPortTaken(address) == false; ++i) std::this_thread::sleep_for(milliseconds(10));
@@ -265,7 +266,7 @@ TEST(SimUpgrade, TftpFaultModesAndReportedVersion) {
 TEST(SimUpgrade, AFailedDownloadLeavesTheDeviceUp) {
   SimRunner sim({"--listen", "127.0.3.54:0", "--reboot-seconds", "0.2", "--tftp-timeout", "0.1", "--tftp-retries", "2"});
   // Nobody serves TFTP on this port.
-  EXPECT_EQ(UpgradeReply(sim, "127.0.3.55:" + std::to_string(FreeUdpPort("127.0.3.55")), "img.bin"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(UpgradeReply(sim, "127.0.3.55:" + std::to_string(FreePort("127.0.3.55", SOCK_DGRAM)), "img.bin"), "HTTP/1.1 200 OK");
   ASSERT_TRUE(sim.WaitForEvent("upgrade failed", seconds(5)));
   EXPECT_FALSE(sim.WaitForEvent("reboot begin", milliseconds(300)));
   EXPECT_NE(Page(sim).find("Software Version:</td><td>5.1.6</td>"), std::string::npos);

@@ -63,14 +63,4 @@ bool ConnectionRefused(const std::string& host, uint16_t port) {
   return refused;
 }
 
-uint16_t FreeUdpPort(const std::string& host) {
-  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = MakeAddress(host, 0);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 std::string StatusLine(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }

@@ -1,4 +1,4 @@
-// Small helpers of the simulator's tests: raw TCP exchanges and free ports.
+// Small helpers of the simulator's tests: raw TCP exchanges and status lines.
 #pragma once
 
 #include <chrono>
@@ -17,8 +17,5 @@ ExchangeResult Exchange(const std::string& host, uint16_t port, const std::strin
 
 // True when a TCP connection to host:port is refused.
 bool ConnectionRefused(const std::string& host, uint16_t port);
-
-// A UDP port that was free a moment ago on that address.
-uint16_t FreeUdpPort(const std::string& host);
 
 std::string StatusLine(const std::string& reply);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "DeviceRequest.h"
+#include "HostOrderAddress.h"
 #include "MakeAddress.h"
 #include "Platform.h"
 #include "ScriptedHttpServer.h"
@@ -142,7 +143,7 @@ class ThreadCheckingUi : public ScriptedUi {
 };
 
 TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
-  const uint32_t local = 0x7f000506;  // 127.0.5.6
+  const uint32_t local = HostOrderAddress("127.0.5.6");
   std::vector<int> holders;  // every local port the request may use is taken
   for (int i = 0; i < 101; ++i) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -19,6 +19,7 @@
 
 #include "ChildProcess.h"
 #include "Clock.h"
+#include "HostOrderAddress.h"
 #include "HttpClient.h"
 #include "MakeAddress.h"
 #include "ManualClock.h"
@@ -36,12 +37,6 @@ const char kOkPage[] =
     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><table>"
     "<tr><td>Product Name:</td><td>KIV-800</td></tr>"
     "<tr><td>Software Version:</td><td>5.1.6</td></tr></table></body></html>";
-
-uint32_t Loopback(const char* text) {
-  in_addr a{};
-  inet_pton(AF_INET, text, &a);
-  return ntohl(a.s_addr);
-}
 
 class HttpGetTest : public ::testing::Test {
  protected:
@@ -171,7 +166,7 @@ TEST_F(HttpGetTest, LeavesFromTheNamedAddressAndTheFirstFreePort) {
     if (bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) first = port;
   }
   ASSERT_NE(first, 0);
-  EXPECT_GT(HttpGet(Loopback("127.0.5.3"), first, server.Address(), server.Port(), "/",
+  EXPECT_GT(HttpGet(HostOrderAddress("127.0.5.3"), first, server.Address(), server.Port(), "/",
                     ReplyBuffer(), kReplyCapacity),
             0);
   close(holder);
@@ -193,7 +188,7 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
   // a device still booting gets time to start its web server.
   // (The HTTP exchange waits on its own bounds, not on the clock.)
   const ManualClock& clock = upgrader_.UseClock<ManualClock>(7000);
-  const int received = HttpGet(0, kFirstLocalPort, Loopback("127.0.5.4"), ntohs(a.sin_port), "/",
+  const int received = HttpGet(0, kFirstLocalPort, HostOrderAddress("127.0.5.4"), ntohs(a.sin_port), "/",
                                ReplyBuffer(), kReplyCapacity);
   EXPECT_EQ(received, 0);
   int attempts = 0;
@@ -213,7 +208,7 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
   auto cleanup = [&holders] {
     for (int fd : holders) close(fd);
   };
-  const uint32_t local = Loopback("127.0.5.5");
+  const uint32_t local = HostOrderAddress("127.0.5.5");
   for (int i = 0; i < 101; ++i) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = MakeAddress(local, static_cast<uint16_t>(kFirstLocalPort + i));
@@ -224,7 +219,7 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
     }
     holders.push_back(fd);
   }
-  EXPECT_EXIT(HttpGet(local, kFirstLocalPort, Loopback("127.0.5.1"), 80, "/", ReplyBuffer(),
+  EXPECT_EXIT(HttpGet(local, kFirstLocalPort, HostOrderAddress("127.0.5.1"), 80, "/", ReplyBuffer(),
                       kReplyCapacity),
               ::testing::ExitedWithCode(0), "error\\|Upgrade Failed: Can't bind HTTP socket");
   cleanup();
@@ -326,7 +321,7 @@ TEST(HttpGetBounds, SilentDeviceCostsTenBoundedAttempts) {
   HttpTimeouts timeouts;
   timeouts.connectMs = 200;
   const ChildExchange exchange =
-      HttpGetInChild(Loopback("127.0.5.20"), ntohs(address.sin_port), timeouts, 20000);
+      HttpGetInChild(HostOrderAddress("127.0.5.20"), ntohs(address.sin_port), timeouts, 20000);
   close(filler);
   close(listener);
   ASSERT_TRUE(exchange.returned) << "still connecting after " << exchange.elapsedMs << " ms";
@@ -348,9 +343,7 @@ class PacedDevice {
   PacedDevice(const char* address, std::vector<Piece> pieces, bool closeAtEnd)
       : pieces_(std::move(pieces)), closeAtEnd_(closeAtEnd) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(Loopback(address));
+    sockaddr_in local = MakeAddress(address, 0);
     bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local);
     listen(listener_, 4);
     socklen_t size = sizeof local;
@@ -430,7 +423,7 @@ TEST(HttpGetBounds, StallingDeviceIsNoAnswer) {
     SCOPED_TRACE(c.name);
     PacedDevice device("127.0.5.21", c.pieces, c.closeAtEnd);
     const ChildExchange exchange =
-        HttpGetInChild(Loopback("127.0.5.21"), device.Port(), timeouts, 20000);
+        HttpGetInChild(HostOrderAddress("127.0.5.21"), device.Port(), timeouts, 20000);
     ASSERT_TRUE(exchange.returned) << "still reading after " << exchange.elapsedMs << " ms";
     EXPECT_EQ(exchange.result, c.result);
     EXPECT_EQ(CountLinesStartingWith(exchange.trace, c.trace), 1)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostOrderAddress.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
@@ -21,18 +22,12 @@
 
 namespace {
 
-uint32_t HostOrder(const std::string& dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted.c_str(), &a);
-  return ntohl(a.s_addr);
-}
-
 class SimHttpGetTest : public ::testing::Test {
  protected:
 
   int Get(const SimRunner& sim, const char* path) {
     Context().devicePort = sim.Port();
-    return HttpGet(HostOrder("127.0.5.30"), 23456, HostOrder(sim.Address()),
+    return HttpGet(HostOrderAddress("127.0.5.30"), 23456, HostOrderAddress(sim.Address()),
                    Context().devicePort, path, ReplyBuffer(), kReplyCapacity);
   }
 

@@ -20,6 +20,8 @@
 
 #include "Digest.h"
 #include "ChildProcess.h"
+#include "FreePort.h"
+#include "HostOrderAddress.h"
 #include "HttpClient.h"
 #include "MakeAddress.h"
 #include "ScriptedUi.h"
@@ -34,23 +36,6 @@ const char kRealm[] = "KIV Administrator";
 const char kPage[] =
     "<html><body><table><tr><td>Product Name:</td><td>KIV-800</td></tr>"
     "<tr><td>Software Version:</td><td>5.1.6</td></tr></table></body></html>\n";
-
-uint32_t HostOrder(const char* dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted, &a);
-  return ntohl(a.s_addr);
-}
-
-// A port the system calls free on that address just now.
-uint16_t FreePort(const char* address) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = MakeAddress(address, 0);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 bool Accepts(const char* address, uint16_t port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -121,7 +106,7 @@ class RealPeerTest : public ::testing::Test {
  protected:
 
   int Get(const char* address, uint16_t port, const char* path) {
-    return HttpGet(HostOrder("127.0.5.50"), 23456, HostOrder(address), port, path, ReplyBuffer(),
+    return HttpGet(HostOrderAddress("127.0.5.50"), 23456, HostOrderAddress(address), port, path, ReplyBuffer(),
                    kReplyCapacity);
   }
 
@@ -152,7 +137,7 @@ TEST_F(RealPeerTest, Lighttpd) {
   const std::string program = "/usr/sbin/lighttpd";
   if (!Executable(program)) GTEST_SKIP() << "lighttpd is not installed";
   const char* address = "127.0.5.51";
-  const uint16_t port = FreePort(address);
+  const uint16_t port = FreePort(address, SOCK_STREAM);
   PeerServer server;
   server.Write("lighttpd.conf",
                "server.document-root = \"" + server.Path("www") + "\"\n"
@@ -181,7 +166,7 @@ TEST_F(RealPeerTest, CivetWeb) {
   const std::string program = "/usr/bin/civetweb";
   if (!Executable(program)) GTEST_SKIP() << "civetweb is not installed";
   const char* address = "127.0.5.52";
-  const uint16_t port = FreePort(address);
+  const uint16_t port = FreePort(address, SOCK_STREAM);
   PeerServer server;
   ASSERT_TRUE(server.Start({program, "-document_root", server.Path("www"), "-listening_ports",
                             std::string(address) + ":" + std::to_string(port),

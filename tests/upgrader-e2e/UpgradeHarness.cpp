@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "Clock.h"
+#include "HostOrderAddress.h"
 #include "MainFlow.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
@@ -26,12 +27,6 @@ void AppendLine(const std::string& file, const std::string& line) {
   std::string text = line + "\n";
   (void)!::write(fd, text.data(), text.size());
   ::close(fd);
-}
-
-uint32_t HostOrder(const std::string& dotted) {
-  in_addr address{};
-  inet_pton(AF_INET, dotted.c_str(), &address);
-  return ntohl(address.s_addr);
 }
 
 // The scripted windows, on a PC whose only address is the test's.
@@ -81,7 +76,7 @@ class FlowUi final : public ScriptedUi {
   // real.
   static SkipSleepClock clock(32, 1);
   SetClock(&clock);
-  static FlowUi ui(HostOrder(target.pcAddress), eventFile);
+  static FlowUi ui(HostOrderAddress(target.pcAddress), eventFile);
   ui.warningAnswers = script.warningAnswers;
   ui.confirmAnswers = script.confirmAnswers;
   ui.addressEntries = script.addressEntries;
