@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "CompareWith.h"
 #include "ConfigurationDetailsDialog.h"
+#include "ConfigurationHistory.h"
 #include "DeviceDetailsDialog.h"
 #include "EntryFiles.h"
 #include "Latin1Text.h"
@@ -68,10 +70,8 @@ void EntryIcon::StartNew() {
 }
 
 void EntryIcon::LoadEntry() {
-  ProfileFile& position = PositionFile();
-  const int left = position.ReadInteger(kLocationSection, kLeftKey, 0);
-  const int top = position.ReadInteger(kLocationSection, kTopKey, 0);
-  move(left, top);
+  const ProfileValues position = PositionFile().Read();
+  move(position.ReadInteger(kLocationSection, kLeftKey, 0), position.ReadInteger(kLocationSection, kTopKey, 0));
   PlaceCaption();
   if (isDevice_)
     address_ = DeviceFile().ReadString(kDeviceSection, kAddressKey, "");
@@ -85,8 +85,9 @@ void EntryIcon::LoadEntry() {
 void EntryIcon::SaveEntry() {
   if (loadFailed_) return;
   ProfileFile& position = PositionFile();
-  if (position.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
-  if (position.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
+  const ProfileValues stored = position.Read();
+  if (stored.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
+  if (stored.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
   if (isDevice_) {
     ProfileFile& device = DeviceFile();
     if (device.ReadString(kDeviceSection, kAddressKey, "") != address_)
@@ -97,13 +98,18 @@ void EntryIcon::SaveEntry() {
   changed_ = false;
 }
 
-void EntryIcon::UpdateForMode() {
+void EntryIcon::UpdateForMode() { startsDragOnPress_ = !Host().MoveMode(); }
+
+// Built when first opened: a panel of thousands of icons whose menus are
+// never opened costs no menus.
+QMenu* EntryIcon::ContextMenu() {
   if (!contextMenu_) {
     contextMenu_ = std::make_unique<QMenu>();
     QAction* editDetails = contextMenu_->addAction("Edit Details");
     connect(editDetails, &QAction::triggered, this, [this] { EditDetails(); });
+    AddCompareAction(*contextMenu_, *this, EntryHost());
   }
-  startsDragOnPress_ = !Host().MoveMode();
+  return contextMenu_.get();
 }
 
 bool EntryIcon::AcceptsDrop(QObject* dragged) const {
@@ -160,7 +166,9 @@ void EntryIcon::EditDeviceDetails() {
 void EntryIcon::RenameEntry(const std::string& newName) {
   ReleaseProfileFiles();
   const std::string oldFile = EntryFileName();
+  const std::string oldName = EntryName();
   SetEntryName(newName);
+  if (!isDevice_) ConfigurationHistory(".").Rename(oldName, newName);
   changed_ = true;
   // A missing file (a device that never had an address) is simply left alone.
   std::rename(oldFile.c_str(), EntryFileName().c_str());
@@ -197,5 +205,5 @@ void EntryIcon::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void EntryIcon::contextMenuEvent(QContextMenuEvent* event) {
-  if (contextMenu_) contextMenu_->exec(event->globalPos());
+  ContextMenu()->exec(event->globalPos());
 }

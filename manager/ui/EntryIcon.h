@@ -51,7 +51,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void LoadEntry();
   void UpdateForMode();
   bool StartsDragOnPress() const { return startsDragOnPress_; }
-  QMenu* ContextMenu() const { return contextMenu_.get(); }
+  QMenu* ContextMenu();
 
   bool AcceptsDrop(QObject* dragged) const;
   void Drop(QObject* dragged);

@@ -3,6 +3,7 @@
 
 #include <QPoint>
 #include <string>
+#include <vector>
 
 #include "IconHost.h"
 #include "VarnelTransfer.h"
@@ -18,6 +19,8 @@ class EntryIconHost : public IconHost {
   virtual DeviceDetailsDialog& DeviceDetails() = 0;
   virtual TransferWindow& TransferView() = 0;
   virtual TransferTimeouts Timeouts() const = 0;
+  // The icons of the devices, or of the configurations.
+  virtual std::vector<EntryIcon*> EntryIcons(bool devices) const = 0;
   // Whether icon (nullptr for a new entry) may take the name; when not, the
   // user is told why.
   virtual bool TakesName(const EntryIcon* icon, bool isDevice, const std::string& name) = 0;

@@ -1,6 +1,6 @@
 // Shows the manager's windows one after the other on the current display
-// and saves a picture of each: the main window in both modes and the four
-// dialogs. Run by scripts/screenshot-manager under Xvfb, in a folder that
+// and saves a picture of each: the main window in both modes, the four
+// dialogs and the compare dialog. Run by scripts/screenshot-manager under Xvfb, in a folder that
 // already holds a few entries.
 #include <QDir>
 #include <QGuiApplication>
@@ -11,13 +11,16 @@
 #include <memory>
 
 #include "AboutBox.h"
+#include "CompareDialog.h"
 #include "ConfigurationDetailsDialog.h"
 #include "DeviceDetailsDialog.h"
 #include "GradientButton.h"
 #include "GradientPanel.h"
 #include "HelpDialog.h"
 #include "MainWindow.h"
+#include "SettingsComparison.h"
 #include "VarnelApplication.h"
+#include "VarnelSettings.h"
 
 namespace {
 
@@ -38,6 +41,45 @@ bool ShowAndSave(QDialog* dialog, const QString& file) {
   const bool saved = Save(dialog, file);
   dialog->hide();
   return saved;
+}
+
+// Settings as a page gives them: "name=value", or "name=text|text=value|..."
+// for a drop-down.
+VarnelSettings ExampleSettings(std::initializer_list<std::pair<const char*, const char*>> lines) {
+  VarnelSettings settings;
+  settings.deviceKind = DeviceKind::Kiv800;
+  for (const auto& [name, value] : lines) {
+    auto setting = std::make_unique<Setting>();
+    setting->name = name;
+    std::string text = value;
+    const auto bar = text.find('|');
+    setting->value = text.substr(0, bar);
+    if (bar != std::string::npos) {
+      setting->options = std::make_unique<OptionList>();
+      for (std::size_t at = bar; at != std::string::npos;) {
+        const auto next = text.find('|', at + 1);
+        setting->options->Add(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        at = next;
+      }
+    }
+    settings.settingsList.Add(name, std::move(setting));
+  }
+  return settings;
+}
+
+bool SaveCompareDialog(QWidget* parent, const QString& file) {
+  const VarnelSettings stored = ExampleSettings({{"P47", "sip.example.net"}, {"P40", "5060"}, {"P35", "2001"},
+                                                 {"P3", "Front Desk"}, {"P8", "1"},
+                                                 {"P57", "PCMU|PCMU=0|PCMA=8|G.729=18"},
+                                                 {"P73", "RFC2833|In audio=0|RFC2833=1|SIP INFO=2"}, {"P90", "2"}});
+  const VarnelSettings live = ExampleSettings({{"P47", "sip2.example.net"}, {"P40", "5060"}, {"P35", "2001"},
+                                               {"P3", "Lobby Phone"}, {"P8", "1"},
+                                               {"P57", "PCMA|PCMU=0|PCMA=8|G.729=18"},
+                                               {"P73", "RFC2833|In audio=0|RFC2833=1|SIP INFO=2"}, {"P91", "0"}});
+  CompareDialog dialog(parent);
+  dialog.ShowComparison("configuration \"Office\"", "Varnel \"Front Desk\" (10.0.1.1:123)",
+                        SettingsComparison(stored, live));
+  return ShowAndSave(&dialog, file);
 }
 
 }  // namespace
@@ -68,5 +110,6 @@ int main(int argc, char** argv) {
   ok &= ShowAndSave(&window->DeviceDetails(), output + "/dialog-device-details.png");
   ok &= ShowAndSave(&window->Help(), output + "/dialog-contents.png");
   ok &= ShowAndSave(&window->About(), output + "/dialog-about.png");
+  ok &= SaveCompareDialog(window.get(), output + "/dialog-compare.png");
   return ok ? 0 : 1;
 }

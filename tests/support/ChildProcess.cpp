@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -36,23 +37,27 @@ int InputFile(const std::string& bytes) {
   return fd;
 }
 
-// In the child, after fork: its standard files and folder as the options say.
+// Appends what the child writes to fd to the file.
+void AppendTo(const std::string& file, int fd) {
+  const int opened = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (opened >= 0) dup2(opened, fd);
+}
+
+// In the child, after fork: its standard files, folder and environment as the
+// options say.
 void SetUpChild(const ChildProcess::Options& options, int input, int output) {
   if (input >= 0) dup2(input, STDIN_FILENO);
-  if (!options.logFile.empty()) {
-    const int log = open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (log >= 0) {
-      dup2(log, STDOUT_FILENO);
-      dup2(log, STDERR_FILENO);
-    }
-  } else if (options.quiet) {
+  if (options.quiet) {
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
-      if (output < 0) dup2(null, STDOUT_FILENO);
+      dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
   }
+  if (!options.outputFile.empty()) AppendTo(options.outputFile, STDOUT_FILENO);
+  if (!options.errorFile.empty()) AppendTo(options.errorFile, STDERR_FILENO);
   if (output >= 0) dup2(output, STDOUT_FILENO);
+  for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
   if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(127);
 }
 

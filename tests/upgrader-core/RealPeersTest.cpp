@@ -82,7 +82,8 @@ class PeerServer {
 
   bool Start(const std::vector<std::string>& argv, const char* address, uint16_t port) {
     ChildProcess::Options options;
-    options.logFile = Path("server.log");
+    options.outputFile = Path("server.log");
+    options.errorFile = Path("server.log");
     options.workingFolder = folder_.Path().string();
     process_ = std::make_unique<ChildProcess>(argv, options);
     for (int i = 0; i < 200; ++i) {  // up to 10 s
