@@ -4,8 +4,9 @@
 
 #include <regex>
 
+#include "RunProgram.h"
 #include "SimRunner.h"
-#include "TestProcess.h"
+#include "SocketExchange.h"
 
 namespace {
 

@@ -9,8 +9,11 @@
 
 #include <fstream>
 
+#include "MakeAddress.h"
+#include "RunProgram.h"
 #include "SimRunner.h"
-#include "TestProcess.h"
+#include "SocketExchange.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -73,8 +76,9 @@ TEST(SimServing, PostedSettingsShowOnTheNextPage) {
 }
 
 TEST(SimServing, PageFileReplacesTheBuiltInPage) {
-  std::string path = testing::TempDir() + "/kiv-sim-page.html";
-  std::ofstream(path) << "<html><body bgcolor=white><form><INPUT NAME=\"x\" VALUE=\"1\"></form></body></html>";
+  TemporaryFolder folder("kiv-sim-page");
+  const std::string path =
+      folder.Write("page.html", "<html><body bgcolor=white><form><INPUT NAME=\"x\" VALUE=\"1\"></form></body></html>");
   SimRunner sim({"--listen", "127.0.3.3:0", "--page", path, "--kind", "qb4"});
   EXPECT_EQ(Body(Get(sim, "/admin/advanced")), "<html><body bgcolor=white><form><INPUT NAME=\"x\" VALUE=\"1\"></form></body></html>");
   Exchange(sim.Address(), sim.Port(), "POST /admin/halvorn.pbp HTTP/1.0\r\nContent-Length: 3\r\n\r\nx=2");
@@ -121,10 +125,7 @@ TEST(SimRobustness, BadInputGets400OrAClosedConnection) {
 TEST(SimRobustness, AHangingClientDoesNotBlockOthers) {
   SimRunner sim({"--listen", "127.0.3.6:0", "--read-timeout", "5"});
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(sim.Port());
-  inet_pton(AF_INET, sim.Address().c_str(), &address.sin_addr);
+  sockaddr_in address = MakeAddress(sim.Address(), sim.Port());
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   send(fd, "GET /adm", 8, 0);
   ExchangeResult other = Exchange(sim.Address(), sim.Port(), "GET /admin/advanced HTTP/1.1\r\n\r\n", milliseconds(2000));

@@ -6,10 +6,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,8 +16,12 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildProcess.h"
+#include "FreePort.h"
+#include "MakeAddress.h"
 #include "SimRunner.h"
-#include "TestProcess.h"
+#include "SocketExchange.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -66,47 +68,33 @@ std::string Packet(uint16_t opcode, uint16_t number, const std::string& payload 
 // tftpd-hpa in the foreground on a loopback address, stopped by PID.
 class TftpdHpa {
  public:
-  TftpdHpa(const std::string& address, const std::string& folder) : port_(FreeUdpPort(address)) {
-    std::string listen = address + ":" + std::to_string(port_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/usr/sbin/in.tftpd", "in.tftpd", "-L", "-a", listen.c_str(), "-s", folder.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+  TftpdHpa(const std::string& address, const std::string& folder)
+      : port_(FreePort(address, SOCK_DGRAM)),
+        server_({"/usr/sbin/in.tftpd", "-L", "-a", address + ":" + std::to_string(port_), "-s", folder}) {
     // Ready once the port is taken.
     for (int i = 0; i < 200 && FreeUdpPortTaken(address) == false; ++i) std::this_thread::sleep_for(milliseconds(10));
-    address_ = address;
   }
-  ~TftpdHpa() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~TftpdHpa() { server_.Stop(seconds(2)); }
   uint16_t Port() const { return port_; }
 
  private:
   bool FreeUdpPortTaken(const std::string& address) const {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port_);
-    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    sockaddr_in local = MakeAddress(address, port_);
     bool taken = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0;
     close(fd);
     return taken;
   }
 
   uint16_t port_;
-  pid_t pid_ = -1;
-  std::string address_;
+  ChildProcess server_;
 };
 
 TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
   if (access("/usr/sbin/in.tftpd", X_OK) != 0) GTEST_SKIP() << "tftpd-hpa is not installed (scripts/install-deps installs it)";
   if (geteuid() != 0) GTEST_SKIP() << "tftpd-hpa needs root to change into its folder (CI runs as root)";
-  std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("kiv-sim-tftp-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  TemporaryFolder served("kiv-sim-tftp");
+  const std::filesystem::path& folder = served.Path();
   chmod(folder.c_str(), 0755);  // the server drops its privileges
   struct Case {
     size_t size;
@@ -138,7 +126,6 @@ TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
     for (const TftpPacket& p : packets) acks += p.sentBySim && Number(p.bytes, 0) == 4;
     EXPECT_EQ(acks, c.size / 512 + 2) << "ACK 0 for the option acknowledgement, then one per block";
   }
-  std::filesystem::remove_all(folder);
 }
 
 // A TFTP server of the test's own that serves one image and notes when each
@@ -148,9 +135,7 @@ class ScriptedTftpServer {
   ScriptedTftpServer(const std::string& address, std::string image, bool sendOack)
       : image_(std::move(image)), sendOack_(sendOack) {
     fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    sockaddr_in local = MakeAddress(address, 0);
     bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
     socklen_t length = sizeof local;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length);
@@ -281,7 +266,7 @@ TEST(SimUpgrade, TftpFaultModesAndReportedVersion) {
 TEST(SimUpgrade, AFailedDownloadLeavesTheDeviceUp) {
   SimRunner sim({"--listen", "127.0.3.54:0", "--reboot-seconds", "0.2", "--tftp-timeout", "0.1", "--tftp-retries", "2"});
   // Nobody serves TFTP on this port.
-  EXPECT_EQ(UpgradeReply(sim, "127.0.3.55:" + std::to_string(FreeUdpPort("127.0.3.55")), "img.bin"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(UpgradeReply(sim, "127.0.3.55:" + std::to_string(FreePort("127.0.3.55", SOCK_DGRAM)), "img.bin"), "HTTP/1.1 200 OK");
   ASSERT_TRUE(sim.WaitForEvent("upgrade failed", seconds(5)));
   EXPECT_FALSE(sim.WaitForEvent("reboot begin", milliseconds(300)));
   EXPECT_NE(Page(sim).find("Software Version:</td><td>5.1.6</td>"), std::string::npos);

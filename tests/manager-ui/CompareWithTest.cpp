@@ -8,23 +8,18 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <chrono>
 
 #include "CompareDialog.h"
 #include "DeviceHttp.h"
 #include "GradientPanel.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
+#include "RunProgram.h"
 #include "SimRunner.h"
 
 namespace {
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
-}
 
 void TriggerCompare(EntryIcon* icon) {
   for (QAction* action : icon->ContextMenu()->actions())
@@ -33,7 +28,7 @@ void TriggerCompare(EntryIcon* icon) {
 }
 
 // Picks the item of a "Compare with" list; records what it offered.
-ModalScript::Answer PickItem(const QString& item, QStringList& offered) {
+ModalDialogDriver::Act PickItem(const QString& item, QStringList& offered) {
   return [item, &offered](QWidget* modal) {
     auto* dialog = qobject_cast<QInputDialog*>(modal);
     if (!dialog) return modal->close(), void();
@@ -44,7 +39,7 @@ ModalScript::Answer PickItem(const QString& item, QStringList& offered) {
 }
 
 // The marked rows of a compare dialog, "name: left | right", and its headers.
-ModalScript::Answer ReadComparison(std::vector<std::string>& marked, QStringList& headers, int& rows) {
+ModalDialogDriver::Act ReadComparison(std::vector<std::string>& marked, QStringList& headers, int& rows) {
   return [&marked, &headers, &rows](QWidget* modal) {
     auto* dialog = qobject_cast<CompareDialog*>(modal);
     if (!dialog) return modal->close(), void();
@@ -76,7 +71,7 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
   EntryIcon* copy = IconNamed(window->configurationPanel, "Copy");
   ASSERT_NE(copy, nullptr);
   {
-    ModalScript confirm({PressButton(QMessageBox::Yes)});
+    ModalDialogDriver confirm({PressButton(QMessageBox::Yes)});
     DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
   }
   ASSERT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
@@ -87,9 +82,9 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
   QStringList headers;
   int rows = 0;
   {
-    ModalScript script({PickItem(QStringLiteral("Varnel \"Sim\""), offered), ReadComparison(marked, headers, rows)});
+    ModalDialogDriver script({PickItem(QStringLiteral("Varnel \"Sim\""), offered), ReadComparison(marked, headers, rows)});
     TriggerCompare(copy);
-    EXPECT_EQ(script.Unanswered(), 0u);
+    EXPECT_EQ(script.StepsLeft(), 0u);
   }
   // The kept version: the file the drop replaced.
   ASSERT_EQ(offered.size(), 3);
@@ -105,7 +100,7 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
   marked.clear();
   headers.clear();
   {
-    ModalScript script({PickItem(offered[2], offered), ReadComparison(marked, headers, rows)});
+    ModalDialogDriver script({PickItem(offered[2], offered), ReadComparison(marked, headers, rows)});
     TriggerCompare(copy);
   }
   EXPECT_EQ(marked.size(), 11u) << "the old file held only the kind";
@@ -114,17 +109,9 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
 
 // Runs varnel of this build; its exit status.
 int RunVarnel(const std::vector<std::string>& args) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(VARNEL_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VARNEL_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv{VARNEL_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, std::chrono::seconds(60)).exitCode;
 }
 
 TEST(CompareWith, VarnelWritesTheSameBytesAsADrop) {
@@ -138,7 +125,7 @@ TEST(CompareWith, VarnelWritesTheSameBytesAsADrop) {
   {
     auto window = OpenMainWindow();
     window->SetTimeouts({2000, 5000});
-    ModalScript confirm({PressButton(QMessageBox::Yes)});
+    ModalDialogDriver confirm({PressButton(QMessageBox::Yes)});
     DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), IconNamed(window->configurationPanel, "Copy"),
                   QPoint(10, 10));
     ASSERT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");

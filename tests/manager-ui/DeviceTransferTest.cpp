@@ -7,17 +7,12 @@
 
 #include "GradientButton.h"
 #include "GradientPanel.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 #include "SimRunner.h"
 
 namespace {
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
-}
 
 std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
@@ -33,13 +28,13 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   {
     auto window = OpenMainWindow();
     window->SetTimeouts({2000, 5000});
-    ModalScript naming({TypeAndAccept("Copy")});
+    ModalDialogDriver naming({TypeAndAccept("Copy")});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(150, 150));
     EntryIcon* copy = IconNamed(window->configurationPanel, "Copy");
     ASSERT_NE(copy, nullptr);
     QTest::mouseClick(window->modeButton, Qt::LeftButton);
 
-    ModalScript none;
+    ModalDialogDriver none;
     DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
     EXPECT_TRUE(none.Met().empty()) << "a configuration just made takes its first copy without a question";
     EXPECT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
@@ -63,7 +58,7 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   {
     auto window = OpenMainWindow();
     window->SetTimeouts({2000, 5000});
-    ModalScript confirm({PressButton(QMessageBox::Yes)});
+    ModalDialogDriver confirm({PressButton(QMessageBox::Yes)});
     DragWithMouse(IconNamed(window->configurationPanel, "Copy"), QPoint(10, 10), IconNamed(window->devicePanel, "Sim"),
                   QPoint(10, 10));
     ASSERT_EQ(confirm.Met().size(), 1u);
@@ -87,7 +82,7 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
     window->SetTimeouts({2000, 5000});
     ASSERT_FALSE(window->MoveMode()) << "the mode chosen in the first run";
     QTest::mouseClick(window->modeButton, Qt::LeftButton);
-    ModalScript naming({TypeAndAccept("Check")});
+    ModalDialogDriver naming({TypeAndAccept("Check")});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(250, 250));
     EntryIcon* check = IconNamed(window->configurationPanel, "Check");
     ASSERT_NE(check, nullptr);
@@ -109,7 +104,7 @@ TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndAFailedStatus) {
   EntryIcon* kept = IconNamed(window->configurationPanel, "Kept");
   kept->move(150, 150);
   kept->SetChanged(false);
-  ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
+  ModalDialogDriver script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
   DragWithMouse(IconNamed(window->devicePanel, "Gone"), QPoint(10, 10), kept, QPoint(10, 10));
   ASSERT_EQ(script.Met().size(), 2u);
   EXPECT_EQ(script.Met()[0].text, "Are you sure you want to overwrite your Varnel \"Kept\" configuration");
@@ -153,7 +148,7 @@ TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
        "Configuration \"Empty\" not copied to Varnel \"Sim\": it holds no settings; copy a device into it first"},
   };
   for (const Drop& drop : drops) {
-    ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
+    ModalDialogDriver script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
     DragWithMouse(drop.from, QPoint(10, 10), drop.to, QPoint(10, 10));
     ASSERT_EQ(script.Met().size(), 2u) << drop.what;
     EXPECT_EQ(script.Met()[0].title, "Confirm") << drop.what;
@@ -178,7 +173,7 @@ TEST(DeviceTransfer, DeviceWithoutAUsableAddressPointsToEditDetails) {
   WriteFile("Kept.Configuration.Ini", "[Location]\r\nX=150\r\nY=150\r\n");
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
   auto window = OpenMainWindow();
-  ModalScript script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
+  ModalDialogDriver script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
   DragWithMouse(IconNamed(window->configurationPanel, "Kept"), QPoint(10, 10), IconNamed(window->devicePanel, "Sim"),
                 QPoint(10, 10));
   ASSERT_EQ(script.Met().size(), 2u);

@@ -18,6 +18,7 @@
 #include "DeviceDetailsDialog.h"
 #include "GradientButton.h"
 #include "GradientPanel.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 #include "ProfileFile.h"
@@ -26,12 +27,6 @@
 namespace {
 
 const std::string kTenSettings = "A=1\r\nB=2\r\n";
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
-}
 
 std::vector<std::string> Names(QWidget* panel) {
   std::vector<std::string> names;
@@ -44,7 +39,7 @@ ino_t Inode(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-ModalScript::Answer SetTextAndAccept(const QString& text) {
+ModalDialogDriver::Act SetTextAndAccept(const QString& text) {
   return [text](QWidget* modal) {
     auto* input = qobject_cast<QInputDialog*>(modal);
     if (!input) return modal->close(), void();
@@ -54,7 +49,7 @@ ModalScript::Answer SetTextAndAccept(const QString& text) {
 }
 
 // Picks "Edit Details" from the icon's popup menu with the keyboard.
-ModalScript::Answer ChooseEditDetails() {
+ModalDialogDriver::Act ChooseEditDetails() {
   return [](QWidget* modal) {
     auto* menu = qobject_cast<QMenu*>(modal);
     if (!menu || menu->actions().isEmpty()) return modal->close(), void();
@@ -68,8 +63,8 @@ void RightClick(MainWindow& window, QWidget* icon) {
   QTest::mouseClick(window.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
 }
 
-bool WaitUntilDone(const ModalScript& script) {
-  return QTest::qWaitFor([&] { return script.Unanswered() == 0; }, 5000);
+bool WaitUntilDone(const ModalDialogDriver& script) {
+  return QTest::qWaitFor([&] { return script.StepsLeft() == 0; }, 5000);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -163,7 +158,7 @@ TEST_F(MainWindowTest, LoadEntriesNamesPositionsAndAddresses) {
   WriteFile("Q.DEVICE", "");
   const auto before = FolderListing();
   {
-    ModalScript script;
+    ModalDialogDriver script;
     auto window = OpenMainWindow();
     EXPECT_TRUE(script.Met().empty());
     EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"OFFICE", "a.b", "lower"}))
@@ -184,7 +179,7 @@ TEST_F(MainWindowTest, LoadEntriesNamesPositionsAndAddresses) {
 TEST_F(MainWindowTest, FolderNamedLikeAConfigurationGivesAnEntry) {
   std::filesystem::create_directory("x.Configuration");
   WriteFile("z.Configuration", kTenSettings);
-  ModalScript script({PressButton(QMessageBox::Ok)});
+  ModalDialogDriver script({PressButton(QMessageBox::Ok)});
   auto window = OpenMainWindow();
   EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"x", "z"}));
   ASSERT_EQ(script.Met().size(), 1u);
@@ -212,7 +207,7 @@ TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
   {
     auto window = OpenMainWindow();
     GradientPanel* panel = c.devices ? window->devicePanel : window->configurationPanel;
-    ModalScript script({TypeAndAccept("Lab 1")});
+    ModalDialogDriver script({TypeAndAccept("Lab 1")});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), panel, QPoint(70, 150));
     ASSERT_EQ(script.Met().size(), 1u);
     EXPECT_EQ(script.Met()[0].title, c.devices ? "New Device" : "New Configuration");
@@ -239,7 +234,7 @@ TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
 TEST_P(NewEntryOnPanel, CancelCreatesNothing) {
   auto window = OpenMainWindow();
   GradientPanel* panel = GetParam().devices ? window->devicePanel : window->configurationPanel;
-  ModalScript script({PressKey(Qt::Key_Escape)});
+  ModalDialogDriver script({PressKey(Qt::Key_Escape)});
   DragWithMouse(window->newEntryIcon, QPoint(30, 20), panel, QPoint(70, 150));
   EXPECT_EQ(script.Met().size(), 1u);
   EXPECT_TRUE(MainWindow::Icons(panel).empty());
@@ -254,7 +249,7 @@ TEST_F(MainWindowTest, NewEntryIsRefusedInDraggingModeOnIconsAndOnTheTrash) {
   WriteFile("C.Configuration.Ini", "[Location]\r\nX=100\r\nY=100\r\n");
   auto window = OpenMainWindow();
   EntryIcon* icon = IconNamed(window->configurationPanel, "C");
-  ModalScript script;
+  ModalDialogDriver script;
   struct Target {
     const char* what;
     QWidget* widget;
@@ -301,7 +296,7 @@ TEST_P(NewEntryNames, RefusedNamesChangeNothing) {
   auto window = OpenMainWindow();
   WriteFile("Left.Configuration", "kept=1\r\n");  // arrived after the start: no icon shows it
   const auto before = FolderListing();
-  ModalScript script({SetTextAndAccept(QString::fromLatin1(c.name.data(), c.name.size())),
+  ModalDialogDriver script({SetTextAndAccept(QString::fromLatin1(c.name.data(), c.name.size())),
                       PressButton(QMessageBox::Ok)});
   DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(200, 200));
   if (c.accepted) {
@@ -337,7 +332,7 @@ TEST_F(MainWindowTest, RenameChangingOnlyLetterCaseRenamesBothFiles) {
   {
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->configurationPanel, "office");
-    ModalScript script({ChooseEditDetails(), [](QWidget* dialog) {
+    ModalDialogDriver script({ChooseEditDetails(), [](QWidget* dialog) {
                           auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
                           EXPECT_EQ(edit->nameEdit->text(), "office");
@@ -360,7 +355,7 @@ TEST_F(MainWindowTest, RenameOntoAnotherEntrysNameIsRefused) {
   WriteFile("Two.Configuration", "C=3\r\n");
   auto window = OpenMainWindow();
   EntryIcon* one = IconNamed(window->configurationPanel, "One");
-  ModalScript script({[](QWidget* dialog) {
+  ModalDialogDriver script({[](QWidget* dialog) {
                         auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
                         ASSERT_NE(edit, nullptr);
                         edit->nameEdit->setText("TWO");
@@ -383,7 +378,7 @@ TEST_F(MainWindowTest, DeviceDetailsOkWithoutChangeWritesNothing) {
   {
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->devicePanel, "D");
-    ModalScript script({[](QWidget* dialog) {
+    ModalDialogDriver script({[](QWidget* dialog) {
       auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
       ASSERT_NE(edit, nullptr);
       EXPECT_EQ(edit->nameEdit->text(), "D");
@@ -404,7 +399,7 @@ TEST_F(MainWindowTest, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesN
   {
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->devicePanel, "D");
-    ModalScript script({[](QWidget* dialog) {
+    ModalDialogDriver script({[](QWidget* dialog) {
                           auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
                           edit->addressEdit->setText("127.0.8.9:8080");
@@ -439,7 +434,7 @@ TEST_F(MainWindowTest, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
   {
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->devicePanel, "D");
-    ModalScript script({[](QWidget* dialog) {
+    ModalDialogDriver script({[](QWidget* dialog) {
                           auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                           ASSERT_NE(edit, nullptr);
                           edit->addressEdit->setText("admin:secret@127.0.8.5");
@@ -469,7 +464,7 @@ TEST_F(MainWindowTest, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
 
     icon->EditDetails();
     EXPECT_EQ(icon->Address(), "lab-7.example:8080") << "the spaces around it are dropped";
-    EXPECT_EQ(script.Unanswered(), 0u);
+    EXPECT_EQ(script.StepsLeft(), 0u);
   }
   EXPECT_EQ(ProfileFile("D.Device").ReadString("Device", "IP", ""), "lab-7.example:8080");
 }
@@ -493,14 +488,14 @@ TEST_F(MainWindowTest, TrashDeletesExactlyTheTwoFilesAfterYes) {
     ASSERT_TRUE(icon->Changed());
     QTest::mouseClick(window->modeButton, Qt::LeftButton);
 
-    ModalScript no({PressButton(QMessageBox::No)});
+    ModalDialogDriver no({PressButton(QMessageBox::No)});
     DragWithMouse(icon, QPoint(10, 10), window->trashCan, QPoint(10, 10));
     ASSERT_EQ(no.Met().size(), 1u);
     EXPECT_EQ(no.Met()[0].title, "Confirm");
     EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Device N");
     EXPECT_TRUE(FileExists("N.Device"));
 
-    ModalScript yes({PressButton(QMessageBox::Yes)});
+    ModalDialogDriver yes({PressButton(QMessageBox::Yes)});
     DragWithMouse(icon, QPoint(10, 10), window->trashCan, QPoint(10, 10));
     EXPECT_EQ(yes.Met().size(), 1u);
     EXPECT_TRUE(icon->Deleted());
@@ -516,7 +511,7 @@ TEST_F(MainWindowTest, TrashQuestionNamesAConfiguration) {
   WriteFile("Lab.Configuration", kTenSettings);
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
   auto window = OpenMainWindow();
-  ModalScript yes({PressButton(QMessageBox::Yes)});
+  ModalDialogDriver yes({PressButton(QMessageBox::Yes)});
   DragWithMouse(IconNamed(window->configurationPanel, "Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
   ASSERT_EQ(yes.Met().size(), 1u);
   EXPECT_EQ(yes.Met()[0].text, "Are you sure you want to delete Configuration Lab");
@@ -613,7 +608,7 @@ TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
   };
   QWidget* source = find(c.source);
   QWidget* target = find(c.target);
-  ModalScript script;
+  ModalDialogDriver script;
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   const QPoint there = source->mapFrom(window.get(), target->mapTo(window.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
   QTest::mouseMove(source, there);
@@ -654,7 +649,7 @@ TEST_F(MainWindowTest, HelpMenuShowsContentsAndAbout) {
   for (QAction* a : menus[1]->menu()->actions()) help << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(help, (QStringList{"Contents", "-", "About"}));
 
-  ModalScript script({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
+  ModalDialogDriver script({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
   window->contentsAction->trigger();
   window->aboutAction->trigger();
   ASSERT_EQ(script.Met().size(), 2u);

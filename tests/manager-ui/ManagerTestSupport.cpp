@@ -1,14 +1,10 @@
 #include "ManagerTestSupport.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
-#include <QTextDocument>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,58 +15,12 @@
 
 WorkFolder::WorkFolder() {
   previous_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir_.path().toStdString());
+  std::filesystem::current_path(folder_.Path());
 }
 
 WorkFolder::~WorkFolder() { std::filesystem::current_path(previous_); }
 
-ModalScript* ModalScript::active_ = nullptr;
-
-ModalScript::ModalScript(std::vector<Answer> answers)
-    : answers_(std::move(answers)), timer_(new QTimer), outer_(active_) {
-  active_ = this;
-  timer_->setInterval(10);
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
-  timer_->start();
-}
-
-ModalScript::~ModalScript() { active_ = outer_; }
-
-void ModalScript::Poll() {
-  if (active_ != this) return;
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) modal = QApplication::activePopupWidget();
-  if (!modal || modal == lastSeen_ || !modal->isVisible()) return;
-  lastSeen_ = modal;
-  // The same dialog may open again at once (they are created only once).
-  if (auto* dialog = qobject_cast<QDialog*>(modal))
-    QObject::connect(dialog, &QDialog::finished, timer_.get(), [this] { lastSeen_ = nullptr; },
-                     Qt::SingleShotConnection);
-  else if (auto* menu = qobject_cast<QMenu*>(modal))
-    QObject::connect(menu, &QMenu::aboutToHide, timer_.get(), [this] { lastSeen_ = nullptr; },
-                     Qt::SingleShotConnection);
-  MetModal met{modal->metaObject()->className(), modal->windowTitle(), {}};
-  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-    met.text = box->text();
-    met.markup = ShownAsMarkup(box->textFormat(), box->text());
-  }
-  if (auto* input = qobject_cast<QInputDialog*>(modal)) met.text = input->labelText();
-  met_.push_back(met);
-  // Act after this timer slot returns, so the window is fully up.
-  if (next_ < answers_.size()) {
-    Answer answer = answers_[next_++];
-    QTimer::singleShot(0, modal, [answer, modal] { answer(modal); });
-  } else {
-    met_.back().className += " (unexpected)";
-    QTimer::singleShot(0, modal, [modal] { modal->close(); });
-  }
-}
-
-bool ShownAsMarkup(Qt::TextFormat format, const QString& text) {
-  return format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
-}
-
-ModalScript::Answer PressButton(QMessageBox::StandardButton button) {
+ModalDialogDriver::Act PressButton(QMessageBox::StandardButton button) {
   return [button](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (box && box->button(button)) box->button(button)->click();
@@ -78,7 +28,7 @@ ModalScript::Answer PressButton(QMessageBox::StandardButton button) {
   };
 }
 
-ModalScript::Answer TypeAndAccept(const QString& text) {
+ModalDialogDriver::Act TypeAndAccept(const QString& text) {
   return [text](QWidget* modal) {
     auto* edit = modal->findChild<QLineEdit*>();
     if (edit) {
@@ -92,7 +42,7 @@ ModalScript::Answer TypeAndAccept(const QString& text) {
   };
 }
 
-ModalScript::Answer PressKey(Qt::Key key) {
+ModalDialogDriver::Act PressKey(Qt::Key key) {
   return [key](QWidget* modal) {
     QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
     QTest::keyClick(focus, key);

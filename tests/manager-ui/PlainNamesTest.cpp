@@ -9,16 +9,11 @@
 
 #include "GradientButton.h"
 #include "GradientPanel.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 
 namespace {
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
-}
 
 void ExpectPlain(const MetModal& met, const char* what) {
   EXPECT_FALSE(met.markup) << what << ": " << met.text.toStdString();
@@ -31,7 +26,7 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   WriteFile("<u>Desk.Device", "[Device]\r\nIP=127.0.8.1:9\r\n");
   std::unique_ptr<MainWindow> window;
   {
-    ModalScript start({PressButton(QMessageBox::Ok)});
+    ModalDialogDriver start({PressButton(QMessageBox::Ok)});
     window = OpenMainWindow();
     ASSERT_EQ(start.Met().size(), 1u);
     EXPECT_TRUE(start.Met()[0].text.startsWith("Configuration \"<i>Bad\" could not be loaded"));
@@ -58,7 +53,7 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   EXPECT_FALSE(ShownAsMarkup(status->textFormat(), status->text()));
 
   {
-    ModalScript refused({TypeAndAccept("<B>LAB"), PressButton(QMessageBox::Ok)});
+    ModalDialogDriver refused({TypeAndAccept("<B>LAB"), PressButton(QMessageBox::Ok)});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(250, 250));
     ASSERT_EQ(refused.Met().size(), 2u);
     EXPECT_EQ(refused.Met()[1].text, "There is already a configuration named \"<b>Lab\".");
@@ -66,14 +61,14 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   }
   {
     QTest::mouseClick(window->modeButton, Qt::LeftButton);
-    ModalScript no({PressButton(QMessageBox::No)});
+    ModalDialogDriver no({PressButton(QMessageBox::No)});
     DragWithMouse(IconNamed(window->configurationPanel, "<b>Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
     ASSERT_EQ(no.Met().size(), 1u);
     EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Configuration <b>Lab");
     ExpectPlain(no.Met()[0], "delete question");
   }
   {
-    ModalScript ok({PressButton(QMessageBox::Ok)});
+    ModalDialogDriver ok({PressButton(QMessageBox::Ok)});
     window->ShowError("Unable to get configuration from Varnel \"<u>Desk\"");
     ASSERT_EQ(ok.Met().size(), 1u);
     ExpectPlain(ok.Met()[0], "transfer error");

@@ -8,17 +8,12 @@
 
 #include "GradientButton.h"
 #include "GradientPanel.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 #include "ProfileFile.h"
 
 namespace {
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
-}
 
 TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNeverOverwritten) {
   WorkFolder folder;
@@ -33,7 +28,7 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
   {
     std::unique_ptr<MainWindow> window;
     {
-      ModalScript script({PressButton(QMessageBox::Ok)});
+      ModalDialogDriver script({PressButton(QMessageBox::Ok)});
       window = OpenMainWindow();
       ASSERT_EQ(script.Met().size(), 1u) << "one box for all the bad files";
       EXPECT_EQ(script.Met()[0].title, "VarnelManager");
@@ -61,7 +56,7 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
     QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseMove(b, QPoint(40, 40));
     QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-    ModalScript naming({TypeAndAccept("dev")});
+    ModalDialogDriver naming({TypeAndAccept("dev")});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->devicePanel, QPoint(20, 200));
     EntryIcon* dev = IconNamed(window->devicePanel, "dev");
     ASSERT_NE(dev, nullptr);
@@ -82,7 +77,7 @@ TEST(Startup, ErrorFromAnEventHandlerReachesTheErrorBox) {
   // A folder where the settings file should be: the mode cannot be stored.
   std::filesystem::create_directory("VarnelConfig.Ini");
   auto window = OpenMainWindow();
-  ModalScript script({PressButton(QMessageBox::Ok)});
+  ModalDialogDriver script({PressButton(QMessageBox::Ok)});
   QTest::mouseClick(window->modeButton, Qt::LeftButton);
   ASSERT_EQ(script.Met().size(), 1u);
   EXPECT_EQ(script.Met()[0].title, "VarnelManager");

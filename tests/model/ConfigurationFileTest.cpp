@@ -27,7 +27,7 @@ std::string SettingsDescribed(int count)
 
 class ConfigurationFile : public testing::Test {
 protected:
-    TempFolder folder;
+    TemporaryFolder folder;
     std::string file = (folder / "Office.Configuration").string();
 };
 

@@ -1,14 +1,14 @@
 // The working folder's lock: one holder at a time, named to whoever is
 // refused, and dropped by the system when the holder dies.
+#include "ChildProcess.h"
 #include "FolderLock.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <memory>
-#include <poll.h>
-#include <sys/wait.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -18,48 +18,38 @@ namespace {
 class LockingChild {
 public:
     explicit LockingChild(const std::string& folder)
+        : process_(
+              [folder] {
+                  FolderLock lock(folder, "child");
+                  const char* answer = lock.TryLock() ? "y\n" : "n\n";
+                  if (::write(STDOUT_FILENO, answer, 2) != 2)
+                      return 2;
+                  for (int i = 0; i < 600; ++i) // killed long before
+                      ::sleep(1);
+                  return 0;
+              },
+              ChildProcess::Options::CapturingOutput()),
+          pid_(process_.Pid())
     {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            FolderLock lock(folder, "child");
-            const char answer = lock.TryLock() ? 'y' : 'n';
-            if (::write(ready[1], &answer, 1) != 1)
-                ::_exit(2);
-            for (int i = 0; i < 600; ++i) // killed long before
-                ::sleep(1);
-            ::_exit(0);
+        try {
+            locked_ = process_.ReadOutputLine(std::chrono::seconds(10)) == "y";
+        } catch (const std::runtime_error&) {
+            locked_ = false;
         }
-        ::close(ready[1]);
-        pollfd wait{ready[0], POLLIN, 0};
-        char answer = 0;
-        if (pid_ > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1)
-            locked_ = answer == 'y';
-        ::close(ready[0]);
     }
-    ~LockingChild() { Kill(); }
-    void Kill()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Kill() { process_.Kill(); }
     pid_t Pid() const { return pid_; }
     bool Locked() const { return locked_; }
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess process_;
+    pid_t pid_;
     bool locked_ = false;
 };
 
 TEST(FolderLock, SecondHolderIsRefusedAndToldWhoHasTheFolder)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.Path().string();
     auto first = std::make_unique<FolderLock>(path, "VarnelManager");
     ASSERT_TRUE(first->TryLock());
@@ -81,7 +71,7 @@ TEST(FolderLock, SecondHolderIsRefusedAndToldWhoHasTheFolder)
 
 TEST(FolderLock, AKilledHolderLeavesNoLockBehind)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.Path().string();
     LockingChild child(path);
     ASSERT_GT(child.Pid(), 0);
@@ -98,7 +88,7 @@ TEST(FolderLock, AKilledHolderLeavesNoLockBehind)
 
 TEST(FolderLock, HolderThatWroteNothingIsAnotherProgram)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     LockingChild child(folder.Path().string());
     ASSERT_TRUE(child.Locked());
     WriteBytes(folder / ".varnel.lock", "garbage");
@@ -112,7 +102,7 @@ TEST(FolderLock, HolderThatWroteNothingIsAnotherProgram)
 
 TEST(FolderLock, FolderThatCannotHoldTheLockFileIsAnError)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string missing = (folder / "missing").string();
     FolderLock lock(missing, "VarnelManager");
     try {

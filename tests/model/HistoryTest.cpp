@@ -15,7 +15,7 @@ namespace {
 
 class History : public testing::Test {
 protected:
-    TempFolder folder;
+    TemporaryFolder folder;
     std::string file = (folder / "Office.Configuration").string();
 
     void Save(const std::string& value, int settings = 1)

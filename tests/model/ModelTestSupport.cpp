@@ -1,14 +1,15 @@
 #include "ModelTestSupport.h"
 
+#include "ChildProcess.h"
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 std::string Describe(const SettingsList& settings)
 {
@@ -65,49 +66,15 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 
 pid_t WriterKilledByFileSizeLimit(long limit, const std::function<void()>& write)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    ChildProcess child([&] {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         const rlimit small{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         ::setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, SIG_DFL);
         write();
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? child : -1;
-}
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnel-model-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-int TempFolder::FileCount() const
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_))
-        ++count;
-    return count;
-}
-
-std::vector<std::string> TempFolder::Listing() const
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+        return 0;
+    });
+    const pid_t pid = child.Pid();
+    return child.Wait(std::chrono::seconds(30)).signal == SIGXFSZ ? pid : -1;
 }

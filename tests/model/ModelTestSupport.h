@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "VarnelError.h"
 #include "VarnelSettings.h"
 
@@ -32,20 +33,3 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // the middle of its write, as a crash or a kill would. The child's process
 // id once the limit has killed it; -1 when it ended any other way.
 pid_t WriterKilledByFileSizeLimit(long limit, const std::function<void()>& write);
-
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& Path() const { return path_; }
-    int FileCount() const;
-    // The names in the folder, sorted.
-    std::vector<std::string> Listing() const;
-
-private:
-    std::filesystem::path path_;
-};

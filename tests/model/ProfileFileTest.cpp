@@ -26,7 +26,7 @@ class ProfileIntegers : public testing::TestWithParam<IntegerCase> {};
 TEST_P(ProfileIntegers, DecimalOrHexadecimalWholeText)
 {
     const IntegerCase& c = GetParam();
-    TempFolder folder;
+    TemporaryFolder folder;
     WriteBytes(folder / "p.Ini", std::string("[Location]\r\nX=") + c.text + "\r\n");
     EXPECT_EQ(ProfileFile((folder / "p.Ini").string()).ReadInteger("location", "x", -99), c.valid ? c.value : -99);
 }
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ProfileIntegers,
 
 TEST(ProfileFile, WritesOneKeyAndKeepsEveryOtherByte)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = (folder / "p.Ini").string();
     WriteBytes(path, "; kept comment\r\n[Location]\r\nX = 1\r\nnote without equals\r\nY=2\r\ny=3\r\n"
                      "[Other]\r\nK=v\r\n[location]\r\nZ=4\r\n");
@@ -59,7 +59,7 @@ TEST(ProfileFile, WritesOneKeyAndKeepsEveryOtherByte)
 
 TEST(ProfileFile, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = (folder / "d.Device").string();
     ProfileFile file(path);
     EXPECT_EQ(file.ReadString("Device", "IP", "none"), "none");
@@ -70,7 +70,7 @@ TEST(ProfileFile, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
 
 TEST(ProfileFile, ASaveKilledInTheMiddleLeavesATemporaryThatTheNextStartRemoves)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = (folder / "Lab.Device.Ini").string();
     const std::string before = "[Location]\r\nX=1\r\nY=2\r\n";
     WriteBytes(path, before);
@@ -89,7 +89,7 @@ TEST(ProfileFile, ASaveKilledInTheMiddleLeavesATemporaryThatTheNextStartRemoves)
 
 TEST(ProfileFile, FailedWriteNamesTheFileAndLeavesTheOldOne)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = (folder / "missing-folder" / "x.Ini").string();
     try {
         ProfileFile(path).WriteString("S", "K", "v");

@@ -1,6 +1,7 @@
 // Temporary files of saves that never finished: a save killed in the middle
 // leaves one, named after its process, and only ours whose process is gone
 // are removed.
+#include "ChildProcess.h"
 #include "ModelTestSupport.h"
 #include "WholeFile.h"
 
@@ -8,7 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/wait.h>
+#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -16,16 +17,15 @@ namespace {
 // The id of a process that has ended.
 pid_t EndedProcess()
 {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
+    ChildProcess child([] { return 0; });
+    const pid_t pid = child.Pid();
+    child.Wait(std::chrono::seconds(10));
     return pid;
 }
 
 TEST(StaleTemporaryFiles, OnlyOursWhoseWriterIsGoneAreRemoved)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string gone = std::to_string(EndedProcess());
     const std::string alive = std::to_string(::getpid());
     const std::vector<std::string> stale = {
@@ -59,7 +59,7 @@ TEST(StaleTemporaryFiles, OnlyOursWhoseWriterIsGoneAreRemoved)
 
 TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemoved)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string file = (folder / "Office.Configuration").string();
     WriteBytes(file, "Device=1\r\nold=1\r\n");
     const pid_t child = WriterKilledByFileSizeLimit(100, [&] {

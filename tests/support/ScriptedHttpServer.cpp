@@ -1,5 +1,7 @@
 #include "ScriptedHttpServer.h"
 
+#include "MakeAddress.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,9 +14,7 @@
 ScriptedHttpServer::ScriptedHttpServer(const char* address, Responder responder)
     : responder_(std::move(responder)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, address, &local.sin_addr);
+  sockaddr_in local = MakeAddress(address, 0);
   if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
       listen(listener_, 16) != 0) {
     throw std::runtime_error(std::string("cannot listen on ") + address);

@@ -1,14 +1,10 @@
 #include "SimRunner.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -23,22 +19,6 @@ std::string ReadWholeFile(const std::string& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-// Reads stdout of the child until the "listening ADDR:PORT" line or the deadline.
-std::string ReadListeningLine(int fd, Clock::time_point deadline) {
-  std::string received;
-  while (received.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) throw std::runtime_error("kiv-sim did not report its address in time");
-    pollfd waiting{fd, POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[256];
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) throw std::runtime_error("kiv-sim ended before listening: " + received);
-    received.append(buffer, static_cast<size_t>(got));
-  }
-  return received.substr(0, received.find('\n'));
 }
 
 template <typename Condition>
@@ -92,73 +72,33 @@ SimRunner::SimRunner(std::vector<std::string> args, std::string executable, std:
   if (log != args.end() && log + 1 != args.end()) {
     logPath_ = *(log + 1);
   } else {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiv-sim-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    tempDir_ = pattern;
-    logPath_ = tempDir_ + "/sim.log";
+    logFolder_ = std::make_unique<TemporaryFolder>("kiv-sim");
+    logPath_ = (*logFolder_ / "sim.log").string();
     args.push_back("--log");
     args.push_back(logPath_);
   }
-
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("cannot create pipe");
-  std::vector<char*> argv;
-  argv.push_back(executable.data());
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    execv(executable.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  if (pid_ < 0) {
-    close(out[0]);
-    throw std::runtime_error("cannot fork");
-  }
+  args.insert(args.begin(), executable);
+  process_ = std::make_unique<ChildProcess>(args, ChildProcess::Options::CapturingOutput());
+  std::string line;
   try {
-    std::string line = ReadListeningLine(out[0], Clock::now() + startTimeout);
-    const std::string prefix = "listening ";
-    size_t colon = line.rfind(':');
-    if (line.rfind(prefix, 0) != 0 || colon == std::string::npos) throw std::runtime_error("unexpected output: " + line);
-    address_ = line.substr(prefix.size(), colon - prefix.size());
-    port_ = static_cast<uint16_t>(std::stoul(line.substr(colon + 1)));
-  } catch (...) {
-    close(out[0]);
-    Stop();
-    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
-    throw;
+    line = process_->ReadOutputLine(startTimeout);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(std::string("kiv-sim did not report its address: ") + e.what());
   }
-  // Later output of the simulator (none is expected) goes nowhere.
-  close(out[0]);
+  const std::string prefix = "listening ";
+  size_t colon = line.rfind(':');
+  if (line.rfind(prefix, 0) != 0 || colon == std::string::npos) throw std::runtime_error("unexpected output: " + line);
+  address_ = line.substr(prefix.size(), colon - prefix.size());
+  port_ = static_cast<uint16_t>(std::stoul(line.substr(colon + 1)));
 }
 
-SimRunner::~SimRunner() {
-  Stop();
-  if (!tempDir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(tempDir_, ignored);
-  }
-}
+SimRunner::~SimRunner() { Stop(); }
 
-bool SimRunner::Running() const {
-  if (pid_ <= 0) return false;
-  if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
-  pid_ = -1;  // reaped: the number may be reused and must not be signalled
-  return false;
-}
+pid_t SimRunner::Pid() const { return process_->Pid(); }
 
-void SimRunner::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  bool ended = PollUntil(std::chrono::seconds(1), [&] { return waitpid(pid_, nullptr, WNOHANG) != 0; });
-  if (!ended) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  pid_ = -1;
-}
+bool SimRunner::Running() const { return process_->Running(); }
+
+void SimRunner::Stop() { process_->Stop(std::chrono::seconds(1)); }
 
 std::vector<SimLogRecord> SimRunner::LogRecords() const { return ParseSimLog(ReadWholeFile(logPath_)); }
 

@@ -16,8 +16,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ChildProcess;
+class TemporaryFolder;
 
 struct SimLogRecord {
   std::string kind;    // HTTP-REQUEST, HTTP-REPLY, HTTP-BAD, TFTP-SENT, TFTP-RECEIVED, EVENT
@@ -47,7 +51,7 @@ class SimRunner {
   uint16_t Port() const { return port_; }
   std::string HostPort() const { return address_ + ":" + std::to_string(port_); }
   std::string Url(const std::string& path) const { return "http://" + HostPort() + path; }
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const;  // -1 once it has ended
   const std::string& LogPath() const { return logPath_; }
 
   std::vector<SimLogRecord> LogRecords() const;
@@ -64,10 +68,10 @@ class SimRunner {
   bool Running() const;
 
  private:
-  mutable pid_t pid_ = -1;
+  std::unique_ptr<TemporaryFolder> logFolder_;  // unless the arguments name a log
+  std::unique_ptr<ChildProcess> process_;       // ends before its log folder goes
   std::string address_;
   uint16_t port_ = 0;
-  std::string tempDir_;
   std::string logPath_;
 };
 

@@ -7,6 +7,7 @@
 #include "DeviceHttp.h"
 #include "ScriptedHttpServer.h"
 #include "SimRunner.h"
+#include "TemporaryFolder.h"
 #include "TransferFakes.h"
 
 namespace {
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TransferExchangeFailure, testing::ValuesIn(kExch
 // A device may send far more than any settings page; the copy refuses it
 // instead of filling the memory.
 TEST(TransferCopy, OversizedPageIsRefused) {
-  TempFolder folder;
+  TemporaryFolder folder;
   std::string page = "<html><body>";
   page.resize(kMaxDevicePageBytes + 1, ' ');
   SimRunner sim({"--listen", "127.0.4.13:0", "--page", folder.Write("big.html", page)});
@@ -247,7 +248,7 @@ TEST(TransferAddress, DeviceWithoutAUsableAddressIsToldSoAndNothingIsSent) {
 }
 
 TEST(TransferCopy, UnreadablePageReachesTheCallerAfterTheFailedStatus) {
-  TempFolder folder;
+  TemporaryFolder folder;
   SimRunner sim({"--listen", "127.0.4.14:0", "--page",
                  folder.Write("nobody.html", "<html><INPUT NAME=a VALUE=1></html>")});
   FakeEntry configuration("Office", "", false);

@@ -87,17 +87,4 @@ ReceivedRequest SplitRequest(const std::string& bytes);
 void AddSetting(VarnelSettings& record, const std::string& name, const std::string& value,
                 const std::vector<std::string>& options = {});
 
-// A private folder for page files, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
-
 inline const std::string kUserAgent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)";

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "SimRunner.h"
+#include "TemporaryFolder.h"
 #include "TransferFakes.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::vector<std::string> RequestsOf(const SimRunner& sim, size_t expected) {
 }
 
 TEST(TransferWire, CopyFromDeviceSendsThePlainGetAndFillsTheConfiguration) {
-  TempFolder folder;
+  TemporaryFolder folder;
   SimRunner sim({"--listen", "127.0.4.1:0", "--page", folder.Write("page.html", kKiv800Page)});
   FakeEntry configuration("Office", "", false);
   FakeEntry device("Lobby", sim.HostPort(), true);
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TransferUpload,
 // The device's page may show a password; the copy keeps the field without its
 // value and the write sends the field empty.
 TEST(TransferWire, NoPasswordValueEverLeavesTheManager) {
-  TempFolder folder;
+  TemporaryFolder folder;
   SimRunner sim({"--listen", "127.0.4.3:0", "--page", folder.Write("page.html", kKiv800Page)});
   FakeEntry configuration("Office", "", false);
   configuration.SetIsNew(true);
@@ -218,7 +219,7 @@ TEST(TransferWire, DefaultPortLeavesThePortOutOfHost) {
   if (std::system("unshare -rn true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "cannot make a network namespace here (unshare -rn)";
   }
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string output = folder.Write("inner.txt", "");
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string command =

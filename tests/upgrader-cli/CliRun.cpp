@@ -1,16 +1,13 @@
 #include "CliRun.h"
 
-#include <fcntl.h>
-#include <signal.h>
+#include "ChildProcess.h"
+
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -30,59 +27,41 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-CliRun::CliRun(std::vector<std::string> args, std::map<std::string, std::string> env) {
-  char pattern[] = "/tmp/kiv-upgrade-test-XXXXXX";
-  folder_ = mkdtemp(pattern);
-  const std::string out = folder_ + "/stdout";
-  const std::string err = folder_ + "/stderr";
-  args.insert(args.begin(), KIV_UPGRADE_PROGRAM);
-  startSeconds_ = NowSeconds();
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+namespace {
+
+ChildProcess::Options CliOptions(const TemporaryFolder& folder, std::map<std::string, std::string> env) {
+  ChildProcess::Options options;
+  options.input = std::string();  // nothing to read
+  options.outputFile = (folder / "stdout").string();
+  options.errorFile = (folder / "stderr").string();
+  options.environment = std::move(env);
+  return options;
 }
 
-CliRun::~CliRun() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
+std::vector<std::string> WithProgram(std::vector<std::string> args) {
+  args.insert(args.begin(), KIV_UPGRADE_PROGRAM);
+  return args;
 }
+
+}  // namespace
+
+CliRun::CliRun(std::vector<std::string> args, std::map<std::string, std::string> env)
+    : startSeconds_(NowSeconds()),
+      process_(std::make_unique<ChildProcess>(WithProgram(std::move(args)), CliOptions(folder_, std::move(env)))) {}
+
+CliRun::~CliRun() = default;
+
+pid_t CliRun::Pid() const { return process_->Pid(); }
 
 int CliRun::Wait(int timeoutSeconds) {
-  if (pid_ <= 0) return -1;
-  const double deadline = NowSeconds() + timeoutSeconds;
-  int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (NowSeconds() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const ChildProcess::Ending ending = process_->Wait(std::chrono::seconds(timeoutSeconds));
+  if (!ending.ended) return -1;
   seconds_ = NowSeconds() - startSeconds_;
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ending.exitCode;
 }
 
-std::string CliRun::Stdout() const { return ReadFile(folder_ + "/stdout"); }
-std::string CliRun::Stderr() const { return ReadFile(folder_ + "/stderr"); }
+std::string CliRun::Stdout() const { return ReadFile((folder_ / "stdout").string()); }
+std::string CliRun::Stderr() const { return ReadFile((folder_ / "stderr").string()); }
 
 std::vector<nlohmann::json> CliRun::Events() const {
   std::vector<nlohmann::json> events;

@@ -6,10 +6,15 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "TemporaryFolder.h"
+
+class ChildProcess;
 
 class CliRun {
  public:
@@ -23,7 +28,7 @@ class CliRun {
   // The exit status, or -1 when the program did not end within the bound (it
   // is then killed) or ended by a signal.
   int Wait(int timeoutSeconds);
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const;  // -1 once it has ended
   double Seconds() const { return seconds_; }  // from start to end
 
   std::string Stdout() const;
@@ -33,10 +38,10 @@ class CliRun {
   std::vector<nlohmann::json> EventsOf(const std::string& kind) const;
 
  private:
-  pid_t pid_ = -1;
-  std::string folder_;
+  TemporaryFolder folder_{"kiv-upgrade-test"};  // its stdout and stderr
   double startSeconds_ = 0;
   double seconds_ = 0;
+  std::unique_ptr<ChildProcess> process_;  // ends before its folder goes
 };
 
 // The environment of a test that must run in a network namespace of its own:

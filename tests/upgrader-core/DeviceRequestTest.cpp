@@ -15,6 +15,8 @@
 
 #include "Clock.h"
 #include "DeviceRequest.h"
+#include "HostOrderAddress.h"
+#include "MakeAddress.h"
 #include "Platform.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedUi.h"
@@ -178,15 +180,11 @@ class ThreadCheckingUi : public ScriptedUi {
 };
 
 TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
-  in_addr local{};
-  inet_pton(AF_INET, "127.0.5.6", &local);
+  const uint32_t local = HostOrderAddress("127.0.5.6");
   std::vector<int> holders;  // every local port the request may use is taken
   for (int i = 0; i < 101; ++i) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr = local;
-    a.sin_port = htons(static_cast<uint16_t>(23456 + i));
+    sockaddr_in a = MakeAddress(local, static_cast<uint16_t>(23456 + i));
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       close(fd);
       for (int h : holders) close(h);
@@ -199,7 +197,7 @@ TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
   SetEndProcessHook([&ui] {
     for (const std::string& e : ui.Events()) fprintf(stderr, "%s\n", e.c_str());
   });
-  EXPECT_EXIT(RunDeviceRequest(ntohl(local.s_addr), 23456, ntohl(local.s_addr), 80, "/",
+  EXPECT_EXIT(RunDeviceRequest(local, 23456, local, 80, "/",
                                ReplyBuffer(), kReplyCapacity),
               ::testing::ExitedWithCode(0),
               "open Wait\\|Connecting with KIV@[^\n]*\n"

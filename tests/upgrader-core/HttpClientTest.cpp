@@ -17,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Clock.h"
+#include "HostOrderAddress.h"
 #include "HttpClient.h"
+#include "MakeAddress.h"
+#include "ManualClock.h"
 #include "Platform.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedUi.h"
@@ -33,12 +37,6 @@ const char kOkPage[] =
     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><table>"
     "<tr><td>Product Name:</td><td>KIV-800</td></tr>"
     "<tr><td>Software Version:</td><td>5.1.6</td></tr></table></body></html>";
-
-uint32_t Loopback(const char* text) {
-  in_addr a{};
-  inet_pton(AF_INET, text, &a);
-  return ntohl(a.s_addr);
-}
 
 class HttpGetTest : public ::testing::Test {
  protected:
@@ -162,16 +160,13 @@ TEST_F(HttpGetTest, LeavesFromTheNamedAddressAndTheFirstFreePort) {
   ScriptedHttpServer server("127.0.5.2", [](const std::string&, int) { return kOkPage; });
   // another socket holds the first port on that address
   int holder = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(Loopback("127.0.5.3"));
   uint16_t first = 0;
   for (uint16_t port = kFirstLocalPort; port < kFirstLocalPort + 50 && first == 0; ++port) {
-    local.sin_port = htons(port);
+    sockaddr_in local = MakeAddress("127.0.5.3", port);
     if (bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) first = port;
   }
   ASSERT_NE(first, 0);
-  EXPECT_GT(HttpGet(Loopback("127.0.5.3"), first, server.Address(), server.Port(), "/",
+  EXPECT_GT(HttpGet(HostOrderAddress("127.0.5.3"), first, server.Address(), server.Port(), "/",
                     ReplyBuffer(), kReplyCapacity),
             0);
   close(holder);
@@ -183,9 +178,7 @@ TEST_F(HttpGetTest, LeavesFromTheNamedAddressAndTheFirstFreePort) {
 TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
   // a port that was just free: nothing listens there
   int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(Loopback("127.0.5.4"));
+  sockaddr_in a = MakeAddress("127.0.5.4", 0);
   ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   socklen_t size = sizeof a;
   getsockname(probe, reinterpret_cast<sockaddr*>(&a), &size);
@@ -193,22 +186,9 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
   std::strcpy(ReplyBuffer(), "stale");
   // A refusal comes back at once; the attempts are spaced on the clock so that
   // a device still booting gets time to start its web server.
-  class SleepRecordingClock final : public Clock {
-   public:
-    uint32_t NowMs() override { return now; }
-    void SleepMs(uint32_t ms) override {
-      sleeps.push_back(ms);
-      now += ms;
-    }
-    bool WaitReadable(int, uint32_t) override {
-      ADD_FAILURE() << "the HTTP exchange waits on its own bounds, not on the clock";
-      return false;
-    }
-    uint32_t now = 7000;
-    std::vector<uint32_t> sleeps;
-  };
-  const SleepRecordingClock& clock = upgrader_.UseClock<SleepRecordingClock>();
-  const int received = HttpGet(0, kFirstLocalPort, Loopback("127.0.5.4"), ntohs(a.sin_port), "/",
+  // (The HTTP exchange waits on its own bounds, not on the clock.)
+  const ManualClock& clock = upgrader_.UseClock<ManualClock>(7000);
+  const int received = HttpGet(0, kFirstLocalPort, HostOrderAddress("127.0.5.4"), ntohs(a.sin_port), "/",
                                ReplyBuffer(), kReplyCapacity);
   EXPECT_EQ(received, 0);
   int attempts = 0;
@@ -228,13 +208,10 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
   auto cleanup = [&holders] {
     for (int fd : holders) close(fd);
   };
-  const uint32_t local = Loopback("127.0.5.5");
+  const uint32_t local = HostOrderAddress("127.0.5.5");
   for (int i = 0; i < 101; ++i) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(local);
-    a.sin_port = htons(static_cast<uint16_t>(kFirstLocalPort + i));
+    sockaddr_in a = MakeAddress(local, static_cast<uint16_t>(kFirstLocalPort + i));
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       close(fd);
       cleanup();
@@ -242,7 +219,7 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
     }
     holders.push_back(fd);
   }
-  EXPECT_EXIT(HttpGet(local, kFirstLocalPort, Loopback("127.0.5.1"), 80, "/", ReplyBuffer(),
+  EXPECT_EXIT(HttpGet(local, kFirstLocalPort, HostOrderAddress("127.0.5.1"), 80, "/", ReplyBuffer(),
                       kReplyCapacity),
               ::testing::ExitedWithCode(0), "error\\|Upgrade Failed: Can't bind HTTP socket");
   cleanup();
@@ -280,7 +257,7 @@ TEST_F(HttpGetTest, ChallengeValueCannotAddALineToTheNextRequest) {
 
 // One HttpGet in a child process, which the test ends by PID when it has not
 // returned within limitMs, so that a hanging exchange fails the test instead
-// of holding it. The result and the trace come back through a pipe.
+// of holding it. The result and the trace come back on its standard output.
 struct ChildExchange {
   bool returned = false;
   int result = -2;
@@ -291,42 +268,20 @@ struct ChildExchange {
 ChildExchange HttpGetInChild(uint32_t device, uint16_t port, const HttpTimeouts& timeouts,
                              int limitMs) {
   ChildExchange exchange;
-  int out[2];
-  if (pipe(out) != 0) return exchange;
   const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    const int fd = out[1];
-    SetTraceSink([fd](const std::string& line) { (void)!write(fd, line.data(), line.size()); });
-    Context().httpTimeouts = timeouts;
-    const int result =
-        HttpGet(0, kFirstLocalPort, device, port, "/admin/advanced", ReplyBuffer(), kReplyCapacity);
-    const std::string last = "result " + std::to_string(result) + "\n";
-    (void)!write(fd, last.data(), last.size());
-    _exit(0);
-  }
-  close(out[1]);
-  if (child < 0) {
-    close(out[0]);
-    return exchange;
-  }
-  std::string text;
-  const auto deadline = start + std::chrono::milliseconds(limitMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd ready{out[0], POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
-    char piece[512];
-    const ssize_t n = read(out[0], piece, sizeof piece);
-    if (n <= 0) break;  // the child has ended
-    text.append(piece, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  kill(child, SIGKILL);  // still there only when it did not return in time
-  waitpid(child, nullptr, 0);
+  ChildProcess child(
+      [&] {
+        SetTraceSink([](const std::string& line) { (void)!write(STDOUT_FILENO, line.data(), line.size()); });
+        Context().httpTimeouts = timeouts;
+        const int result =
+            HttpGet(0, kFirstLocalPort, device, port, "/admin/advanced", ReplyBuffer(), kReplyCapacity);
+        const std::string last = "result " + std::to_string(result) + "\n";
+        (void)!write(STDOUT_FILENO, last.data(), last.size());
+        return 0;
+      },
+      ChildProcess::Options::CapturingOutput());
+  const std::string text = child.ReadOutput(std::chrono::milliseconds(limitMs));
+  child.Kill();  // still there only when it did not return in time
   exchange.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
@@ -355,9 +310,7 @@ int CountLinesStartingWith(const std::vector<std::string>& lines, const std::str
 // is switched off.
 TEST(HttpGetBounds, SilentDeviceCostsTenBoundedAttempts) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(Loopback("127.0.5.20"));
+  sockaddr_in address = MakeAddress("127.0.5.20", 0);
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 0), 0);
   socklen_t size = sizeof address;
@@ -368,7 +321,7 @@ TEST(HttpGetBounds, SilentDeviceCostsTenBoundedAttempts) {
   HttpTimeouts timeouts;
   timeouts.connectMs = 200;
   const ChildExchange exchange =
-      HttpGetInChild(Loopback("127.0.5.20"), ntohs(address.sin_port), timeouts, 20000);
+      HttpGetInChild(HostOrderAddress("127.0.5.20"), ntohs(address.sin_port), timeouts, 20000);
   close(filler);
   close(listener);
   ASSERT_TRUE(exchange.returned) << "still connecting after " << exchange.elapsedMs << " ms";
@@ -390,9 +343,7 @@ class PacedDevice {
   PacedDevice(const char* address, std::vector<Piece> pieces, bool closeAtEnd)
       : pieces_(std::move(pieces)), closeAtEnd_(closeAtEnd) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(Loopback(address));
+    sockaddr_in local = MakeAddress(address, 0);
     bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local);
     listen(listener_, 4);
     socklen_t size = sizeof local;
@@ -472,7 +423,7 @@ TEST(HttpGetBounds, StallingDeviceIsNoAnswer) {
     SCOPED_TRACE(c.name);
     PacedDevice device("127.0.5.21", c.pieces, c.closeAtEnd);
     const ChildExchange exchange =
-        HttpGetInChild(Loopback("127.0.5.21"), device.Port(), timeouts, 20000);
+        HttpGetInChild(HostOrderAddress("127.0.5.21"), device.Port(), timeouts, 20000);
     ASSERT_TRUE(exchange.returned) << "still reading after " << exchange.elapsedMs << " ms";
     EXPECT_EQ(exchange.result, c.result);
     EXPECT_EQ(CountLinesStartingWith(exchange.trace, c.trace), 1)

@@ -10,28 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "HostOrderAddress.h"
 #include "HttpClient.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
 #include "SimRunner.h"
+#include "TemporaryFolder.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
 #include "UserEntries.h"
 
 namespace {
 
-uint32_t HostOrder(const std::string& dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted.c_str(), &a);
-  return ntohl(a.s_addr);
-}
-
 class SimHttpGetTest : public ::testing::Test {
  protected:
 
   int Get(const SimRunner& sim, const char* path) {
     Context().devicePort = sim.Port();
-    return HttpGet(HostOrder("127.0.5.30"), 23456, HostOrder(sim.Address()),
+    return HttpGet(HostOrderAddress("127.0.5.30"), 23456, HostOrderAddress(sim.Address()),
                    Context().devicePort, path, ReplyBuffer(), kReplyCapacity);
   }
 
@@ -116,22 +112,13 @@ TEST_F(SimHttpGetTest, WrongPasswordIsChallengedAgain) {
 }
 
 TEST_F(SimHttpGetTest, LongPageFillsTheBuffer) {
-  char dir[] = "/tmp/kiv-u1-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string pagePath = std::string(dir) + "/page.html";
-  {
-    std::ofstream page(pagePath, std::ios::binary);
-    page << "<html><body><td>Serial Number:</td><td>FM42</td>";
-    page << std::string(200000, 'x') << "</body></html>";
-  }
-  {
-    SimRunner sim({"--listen", "127.0.5.35:0", "--page", pagePath});
-    EXPECT_EQ(Get(sim, "/admin/advanced"), kReplyCapacity);
-    EXPECT_EQ(std::strlen(ReplyBuffer()), static_cast<size_t>(kReplyCapacity));
-    EXPECT_STREQ(Context().identity.serialNumber, "FM42");
-  }
-  std::remove(pagePath.c_str());
-  rmdir(dir);
+  TemporaryFolder folder("kiv-u1");
+  const std::string pagePath = folder.Write(
+      "page.html", "<html><body><td>Serial Number:</td><td>FM42</td>" + std::string(200000, 'x') + "</body></html>");
+  SimRunner sim({"--listen", "127.0.5.35:0", "--page", pagePath});
+  EXPECT_EQ(Get(sim, "/admin/advanced"), kReplyCapacity);
+  EXPECT_EQ(std::strlen(ReplyBuffer()), static_cast<size_t>(kReplyCapacity));
+  EXPECT_STREQ(Context().identity.serialNumber, "FM42");
 }
 
 }  // namespace

@@ -4,25 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Digest.h"
+#include "ChildProcess.h"
+#include "FreePort.h"
+#include "HostOrderAddress.h"
 #include "HttpClient.h"
+#include "MakeAddress.h"
 #include "ScriptedUi.h"
+#include "TemporaryFolder.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
 #include "UserEntries.h"
@@ -34,31 +37,9 @@ const char kPage[] =
     "<html><body><table><tr><td>Product Name:</td><td>KIV-800</td></tr>"
     "<tr><td>Software Version:</td><td>5.1.6</td></tr></table></body></html>\n";
 
-uint32_t HostOrder(const char* dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted, &a);
-  return ntohl(a.s_addr);
-}
-
-// A port the system calls free on that address just now.
-uint16_t FreePort(const char* address) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(HostOrder(address));
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 bool Accepts(const char* address, uint16_t port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(HostOrder(address));
-  a.sin_port = htons(port);
+  sockaddr_in a = MakeAddress(address, port);
   bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   close(fd);
   return ok;
@@ -81,26 +62,17 @@ std::string Md5Hex(const std::string& text) {
 class PeerServer {
  public:
   PeerServer() {
-    char dir[] = "/tmp/kiv-u1-peer-XXXXXX";
-    if (mkdtemp(dir)) dir_ = dir;
-    mkdir((dir_ + "/www").c_str(), 0755);
-    mkdir((dir_ + "/www/admin").c_str(), 0755);
+    mkdir(Path("www").c_str(), 0755);
+    mkdir(Path("www/admin").c_str(), 0755);
     Write("www/admin/advanced", kPage);
     // htdigest line: user:realm:MD5(user:realm:password); checked against
     // python3 -c "import hashlib;print(hashlib.md5(b'admin:KIV Administrator:Circle Of Life').hexdigest())"
     Write("htdigest", std::string("admin:") + kRealm + ":" +
                           Md5Hex(std::string("admin:") + kRealm + ":Circle Of Life") + "\n");
   }
-  ~PeerServer() {
-    Stop();
-    std::string command = "rm -rf '" + dir_ + "'";
-    if (!dir_.empty()) (void)!system(command.c_str());
-  }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  void Write(const std::string& name, const std::string& text) const { folder_.Write(name, text); }
   std::string Log() const {
     std::ifstream in(Path("server.log"));
     std::stringstream s;
@@ -109,55 +81,33 @@ class PeerServer {
   }
 
   bool Start(const std::vector<std::string>& argv, const char* address, uint16_t port) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      int log = open("server.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
-      dup2(log, 1);
-      dup2(log, 2);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
+    ChildProcess::Options options;
+    options.outputFile = Path("server.log");
+    options.errorFile = Path("server.log");
+    options.workingFolder = folder_.Path().string();
+    process_ = std::make_unique<ChildProcess>(argv, options);
     for (int i = 0; i < 200; ++i) {  // up to 10 s
       if (Accepts(address, port)) return true;
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
+      if (!process_->Running()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
 
   void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {  // up to 2 s, then force
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (process_) process_->Stop(std::chrono::seconds(2));
   }
 
  private:
-  std::string dir_;
-  pid_t pid_ = -1;
+  TemporaryFolder folder_{"kiv-u1-peer"};
+  std::unique_ptr<ChildProcess> process_;  // ends before its folder goes
 };
 
 class RealPeerTest : public ::testing::Test {
  protected:
 
   int Get(const char* address, uint16_t port, const char* path) {
-    return HttpGet(HostOrder("127.0.5.50"), 23456, HostOrder(address), port, path, ReplyBuffer(),
+    return HttpGet(HostOrderAddress("127.0.5.50"), 23456, HostOrderAddress(address), port, path, ReplyBuffer(),
                    kReplyCapacity);
   }
 
@@ -188,7 +138,7 @@ TEST_F(RealPeerTest, Lighttpd) {
   const std::string program = "/usr/sbin/lighttpd";
   if (!Executable(program)) GTEST_SKIP() << "lighttpd is not installed";
   const char* address = "127.0.5.51";
-  const uint16_t port = FreePort(address);
+  const uint16_t port = FreePort(address, SOCK_STREAM);
   PeerServer server;
   server.Write("lighttpd.conf",
                "server.document-root = \"" + server.Path("www") + "\"\n"
@@ -217,7 +167,7 @@ TEST_F(RealPeerTest, CivetWeb) {
   const std::string program = "/usr/bin/civetweb";
   if (!Executable(program)) GTEST_SKIP() << "civetweb is not installed";
   const char* address = "127.0.5.52";
-  const uint16_t port = FreePort(address);
+  const uint16_t port = FreePort(address, SOCK_STREAM);
   PeerServer server;
   ASSERT_TRUE(server.Start({program, "-document_root", server.Path("www"), "-listening_ports",
                             std::string(address) + ":" + std::to_string(port),

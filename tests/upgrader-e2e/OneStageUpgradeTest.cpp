@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MakeAddress.h"
 #include "SimRunner.h"
 #include "TftpFileNamePattern.h"
 #include "UpgradeHarness.h"
@@ -152,10 +153,7 @@ TEST(OneStageUpgrade, BusyTftpPortMovesToTheNextOne) {
   const Hosts hosts = HostsFor(14);
   int busy = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(busy, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(6969);
-  inet_pton(AF_INET, hosts.pc.c_str(), &address.sin_addr);
+  sockaddr_in address = MakeAddress(hosts.pc, 6969);
   ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   SimRunner sim(SimArgs(hosts, {}));
   const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});

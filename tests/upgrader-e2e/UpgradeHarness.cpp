@@ -2,51 +2,24 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
+#include "ChildProcess.h"
 #include "Clock.h"
+#include "HostOrderAddress.h"
 #include "MainFlow.h"
 #include "Platform.h"
 #include "ScriptedUi.h"
+#include "SkipSleepClock.h"
+#include "TemporaryFolder.h"
 #include "UpgradeContext.h"
 
 namespace {
-
-// Real time, except that the reboot wait's 32 ms sleeps pass at once: the
-// wait's 937 ticks take about a second instead of thirty. Shorter sleeps (the
-// request worker, the main flow) and the waits on the TFTP socket stay real.
-class RebootSkippingClock final : public Clock {
- public:
-  uint32_t NowMs() override {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count()) +
-           skipped_;
-  }
-  void SleepMs(uint32_t ms) override {
-    if (ms >= 32) {
-      skipped_ += ms - 1;
-      ms = 1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-  bool WaitReadable(int fd, uint32_t ms) override {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, static_cast<int>(ms)) > 0;
-  }
-
- private:
-  std::atomic<uint32_t> skipped_{0};
-};
 
 void AppendLine(const std::string& file, const std::string& line) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -54,12 +27,6 @@ void AppendLine(const std::string& file, const std::string& line) {
   std::string text = line + "\n";
   (void)!::write(fd, text.data(), text.size());
   ::close(fd);
-}
-
-uint32_t HostOrder(const std::string& dotted) {
-  in_addr address{};
-  inet_pton(AF_INET, dotted.c_str(), &address);
-  return ntohl(address.s_addr);
 }
 
 // The scripted windows, on a PC whose only address is the test's.
@@ -103,9 +70,13 @@ class FlowUi final : public ScriptedUi {
 
 [[noreturn]] void RunChild(const UpgradeTarget& target, const UpgradeScript& script,
                            const std::string& eventFile) {
-  static RebootSkippingClock clock;
+  // The reboot wait's 32 ms sleeps pass at once, in 1 ms of real time each: the
+  // wait's 937 ticks take about a second instead of thirty. Shorter sleeps
+  // (the request worker, the main flow) and the waits on the TFTP socket stay
+  // real.
+  static SkipSleepClock clock(32, 1);
   SetClock(&clock);
-  static FlowUi ui(HostOrder(target.pcAddress), eventFile);
+  static FlowUi ui(HostOrderAddress(target.pcAddress), eventFile);
   ui.warningAnswers = script.warningAnswers;
   ui.confirmAnswers = script.confirmAnswers;
   ui.addressEntries = script.addressEntries;
@@ -161,34 +132,15 @@ std::string UpgradeOutcome::Text() const {
 
 UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script,
                           int timeLimitSeconds) {
-  char eventFile[] = "/tmp/kiv-e2e-events-XXXXXX";
-  int fd = mkstemp(eventFile);
-  if (fd >= 0) ::close(fd);
+  TemporaryFolder folder("kiv-e2e-events");
+  const std::string eventFile = (folder / "events").string();
   UpgradeOutcome outcome;
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) RunChild(target, script, eventFile);
-  if (pid < 0) return outcome;
-
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
-  for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      outcome.exited = true;
-      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ChildProcess child([&]() -> int { RunChild(target, script, eventFile); });
+  const ChildProcess::Ending ending = child.Wait(std::chrono::seconds(timeLimitSeconds));
+  outcome.exited = ending.ended;
+  outcome.exitCode = ending.exitCode;
   std::ifstream in(eventFile);
   for (std::string line; std::getline(in, line);) outcome.events.push_back(line);
-  ::unlink(eventFile);
   return outcome;
 }
 

@@ -7,23 +7,12 @@
 
 #include "Clock.h"
 #include "FetchWait.h"
+#include "ManualClock.h"
 #include "Platform.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
 
 namespace {
-
-// Time that moves only when the test says.
-class ManualClock final : public Clock {
- public:
-  uint32_t NowMs() override { return now; }
-  void SleepMs(uint32_t ms) override { now += ms; }
-  bool WaitReadable(int, uint32_t) override {
-    ADD_FAILURE() << "the fetch wait waits on no socket";
-    return false;
-  }
-  uint32_t now = 0;
-};
 
 class FetchWaitTest : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 #include "FinishStage.h"
 #include "ScriptedUi.h"
 #include "ScriptedDeviceRequester.h"
-#include "TestClocks.h"
+#include "VirtualClock.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
 

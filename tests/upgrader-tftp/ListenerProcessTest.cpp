@@ -4,17 +4,18 @@
 // recorded in a file that the test reads after the child has ended.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "ChildProcess.h"
 #include "ScriptedUi.h"
 #include "ScriptedDeviceRequester.h"
-#include "TestClocks.h"
+#include "SkipSleepClock.h"
+#include "TemporaryFolder.h"
 #include "TftpFixture.h"
 #include "TftpServer.h"
 #include "TftpTestPeer.h"
@@ -98,54 +99,45 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 class ListenerProcess : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/upgrader-tftp-events-XXXXXX";
-    int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    eventFile_ = pattern;
-  }
-  void TearDown() override { unlink(eventFile_.c_str()); }
-
   // Starts the child and returns the port it reports, 0 when it did not.
   uint16_t StartChild(bool twoStage, uint16_t firstPort,
                       const UpgradeUi::Progress* cancelIn = nullptr) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 0;
-    child_ = fork();
-    if (child_ == 0) {
+    child_ = std::make_unique<ChildProcess>([&]() -> int {
       close(pipeFds[0]);
       RunListenerChild(eventFile_, twoStage, firstPort, pipeFds[1], cancelIn);
-    }
+    });
     close(pipeFds[1]);
     uint16_t port = 0;
     pollfd p{pipeFds[0], POLLIN, 0};
-    if (child_ > 0 && poll(&p, 1, 5000) == 1 && read(pipeFds[0], &port, sizeof port) != sizeof port) {
+    if (poll(&p, 1, 5000) == 1 && read(pipeFds[0], &port, sizeof port) != sizeof port) {
       port = 0;
     }
     close(pipeFds[0]);
     return port;
   }
 
-  std::string eventFile_;
-  pid_t child_ = -1;
+  TemporaryFolder folder_{"upgrader-tftp-events"};
+  const std::string eventFile_ = (folder_ / "events").string();
+  std::unique_ptr<ChildProcess> child_;
 };
 
 TEST_F(ListenerProcess, ServesTheTargetStageFromTheFirstFreePortThenEndsTheProcess) {
   const uint16_t first = geteuid() == 0 ? 69 : 47269;
   UdpSocket taken69(kServerAddress, first), taken70(kServerAddress, first + 1);
   const uint16_t port = StartChild(false, first);
-  ASSERT_NE(child_, -1);
+  ASSERT_GT(child_->Pid(), 0);
   EXPECT_EQ(port, first + 2);
 
   UdpSocket client(kDeviceAddress);
   FetchOutcome outcome = Fetch(client, kServerAddress, port, "/kiv4d2.bi1");
-  const int status = WaitForChild(child_, 10000);
+  const ChildProcess::Ending ending = child_->Wait(std::chrono::seconds(10));
   ASSERT_TRUE(outcome.completed);
   EXPECT_TRUE(outcome.data == kTargetImage);
-  ASSERT_NE(status, -1) << "the listener did not end the process";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(ending.ended) << "the listener did not end the process";
+  ASSERT_EQ(ending.signal, 0);
+  EXPECT_EQ(ending.exitCode, 0);
 
   // The waiting window names the port actually served, not the first one tried.
   std::vector<std::string> expected = StageEvents("Target", 3000, first + 2);
@@ -155,7 +147,7 @@ TEST_F(ListenerProcess, ServesTheTargetStageFromTheFirstFreePortThenEndsTheProce
 
 TEST_F(ListenerProcess, TwoStagesServeTheTransitionImageThenTheTargetImage) {
   const uint16_t port = StartChild(true, 47369);
-  ASSERT_NE(child_, -1);
+  ASSERT_GT(child_->Pid(), 0);
   ASSERT_NE(port, 0);
 
   UdpSocket client(kDeviceAddress);
@@ -163,14 +155,14 @@ TEST_F(ListenerProcess, TwoStagesServeTheTransitionImageThenTheTargetImage) {
   // The second request is refused until the listener waits again with the
   // new name; the client keeps asking.
   FetchOutcome target = Fetch(client, kServerAddress, port, "/kiv7fff.bi1");
-  const int status = WaitForChild(child_, 10000);
+  const ChildProcess::Ending ending = child_->Wait(std::chrono::seconds(10));
   ASSERT_TRUE(transition.completed);
   EXPECT_TRUE(transition.data == kTransitionImage);
   ASSERT_TRUE(target.completed);
   EXPECT_TRUE(target.data == kTargetImage);
-  ASSERT_NE(status, -1);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(ending.ended);
+  ASSERT_EQ(ending.signal, 0);
+  EXPECT_EQ(ending.exitCode, 0);
 
   std::vector<std::string> expected = StageEvents("Transition", 2000, port);
   for (const std::string& e : StageEvents("Target", 3000, port)) expected.push_back(e);
@@ -197,15 +189,15 @@ TEST_F(ListenerProcess, CancelEndsTheProcessAndSendsTheDeviceNothing) {
     truncate(eventFile_.c_str(), 0);
     UdpSocket client(kDeviceAddress);
     const uint16_t port = StartChild(false, 47469, &c.window);
-    ASSERT_NE(child_, -1);
+    ASSERT_GT(child_->Pid(), 0);
     if (port != 0) {
       // Cancelled while waiting, the child may be gone before it names a port.
       client.SendTo(ReadRequest("/kiv4d2.bi1"), kServerAddress, port);
     }
-    const int status = WaitForChild(child_, 10000);
-    ASSERT_NE(status, -1);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ChildProcess::Ending ending = child_->Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(ending.ended);
+    ASSERT_EQ(ending.signal, 0);
+    EXPECT_EQ(ending.exitCode, 0);
     std::vector<uint8_t> packet;
     EXPECT_FALSE(client.Receive(packet, 50)) << "sent " << OpcodeOf(packet);
     // Cancelled while waiting, the child may end before it reports its port,

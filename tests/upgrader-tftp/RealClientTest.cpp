@@ -3,13 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
-#include "ChildProcess.h"
+#include "ProgramInstalled.h"
+#include "RunProgram.h"
+#include "TemporaryFolder.h"
 #include "TftpFixture.h"
 
 namespace {
+
+constexpr std::chrono::seconds kClientLimit{20};  // for one client's whole fetch
 
 // A command line in which {host}, {port}, {name} and {out} stand for the
 // server's address and port, the requested name and the output file.
@@ -68,23 +73,20 @@ class RealClient : public TftpFixture, public ::testing::WithParamInterface<Clie
   // Runs the client against the listener into a fresh file; returns its exit
   // code and what it stored.
   int Fetch(const ClientCase& c, std::vector<uint8_t>& fetched) {
-    char pattern[] = "/tmp/upgrader-tftp-fetch-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) return -2;
-    close(fd);
-    const std::string out = pattern;
-    const int exitCode = RunProgram(
-        CommandLine(c, "127.0.6.60", std::to_string(listener_.port), kName, out), "", 20000);
+    TemporaryFolder folder("upgrader-tftp-fetch");
+    const std::string out = (folder / "fetched").string();
+    const int exitCode =
+        RunProgram(CommandLine(c, "127.0.6.60", std::to_string(listener_.port), kName, out), kClientLimit)
+            .exitCode;
     std::ifstream file(out, std::ios::binary);
     fetched.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    unlink(out.c_str());
     return exitCode;
   }
 };
 
 TEST_P(RealClient, FetchesTheImageByteExact) {
   const ClientCase& c = GetParam();
-  if (!HaveProgram(c.command[0])) GTEST_SKIP() << c.command[0] << " is not installed";
+  if (!ProgramInstalled(c.command[0])) GTEST_SKIP() << c.command[0] << " is not installed";
   // Not a multiple of 512, 1024 or 1428, more than one block's counter byte.
   const std::vector<uint8_t> image = RandomImage(300 * 1024 + 123, 31);
   ListenForTheClient();
@@ -109,20 +111,17 @@ TEST_F(TftpFixture, BusyBoxAskingForBlocksTooSmallStoresNothing) {
   const ClientCase busybox{"BusyBoxBlockSize64",
                            {"busybox", "tftp", "-b", "64", "-g", "-r", "{name}", "-l", "{out}",
                             "{host}", "{port}"}};
-  if (!HaveProgram("busybox")) GTEST_SKIP() << "busybox is not installed";
+  if (!ProgramInstalled("busybox")) GTEST_SKIP() << "busybox is not installed";
   const std::vector<uint8_t> image = RandomImage(65535 * 64, 32);
   Listen(61, 0x7f000001);
   auto served = ServeInBackground(image, 20000);
-  char pattern[] = "/tmp/upgrader-tftp-fetch-XXXXXX";
-  const int fd = mkstemp(pattern);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const int exitCode = RunProgram(
-      CommandLine(busybox, "127.0.6.61", std::to_string(listener_.port), kName, pattern), "",
-      20000);
+  TemporaryFolder folder("upgrader-tftp-fetch");
+  const std::string out = (folder / "fetched").string();
+  const int exitCode =
+      RunProgram(CommandLine(busybox, "127.0.6.61", std::to_string(listener_.port), kName, out), kClientLimit)
+          .exitCode;
   struct stat stored {};
-  const bool exists = stat(pattern, &stored) == 0;
-  unlink(pattern);
+  const bool exists = stat(out.c_str(), &stored) == 0;
   EXPECT_EQ(served.get(), ServeOutcome::Failed);
   EXPECT_NE(exitCode, 0);
   EXPECT_TRUE(!exists || stored.st_size == 0) << stored.st_size << " bytes stored";

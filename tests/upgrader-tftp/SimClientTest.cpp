@@ -1,14 +1,14 @@
 // The simulated device fetches the image from our server, also when it
 // acknowledges late, twice, or never.
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
 
-#include "ChildProcess.h"
+#include "ProgramInstalled.h"
+#include "RunProgram.h"
 #include "SimRunner.h"
-#include "TestClocks.h"
+#include "TemporaryFolder.h"
+#include "ScaledClock.h"
 #include "TftpFixture.h"
 
 namespace {
@@ -36,25 +36,23 @@ class SimClient : public TftpFixture, public ::testing::WithParamInterface<SimCa
 
 TEST_P(SimClient, FetchesFromOurServer) {
   const SimCase& c = GetParam();
-  if (!HaveProgram("curl")) GTEST_SKIP() << "curl is not installed";
+  if (!ProgramInstalled("curl")) GTEST_SKIP() << "curl is not installed";
   upgrader.UseClock<ScaledClock>(c.clockFactor);
   const std::vector<uint8_t> image = RandomImage(1500, 41);  // blocks of 512, 512 and 476 bytes
   Listen(70, Loopback(71));
   auto served = ServeInBackground(image, 20000 * static_cast<int>(c.clockFactor));
 
-  char pattern[] = "/tmp/upgrader-tftp-sim-XXXXXX";
-  int fd = mkstemp(pattern);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const std::string saved = pattern;
+  TemporaryFolder folder("upgrader-tftp-sim");
+  const std::string saved = (folder / "saved-image").string();
   std::vector<std::string> args = {"--listen", "127.0.6.71:0", "--save-image", saved,
                                    "--reboot-seconds", "0", "--tftp-retries", "50"};
   args.insert(args.end(), c.fault.begin(), c.fault.end());
   SimRunner sim(args);
   const std::string command = "/admin/upgrade?tftp://127.0.6.70:" +
                               std::to_string(listener_.port) + "/kiv4d2.bi1";
-  EXPECT_EQ(RunProgram({"curl", "-s", "-o", "/dev/null", "--noproxy", "*", sim.Url(command)}, "",
-                       10000),
+  EXPECT_EQ(RunProgram({"curl", "-s", "-o", "/dev/null", "--noproxy", "*", sim.Url(command)},
+                       std::chrono::seconds(10))
+                .exitCode,
             0);
 
   EXPECT_EQ(served.get(), c.outcome);
@@ -65,7 +63,6 @@ TEST_P(SimClient, FetchesFromOurServer) {
                                   std::istreambuf_iterator<char>());
     EXPECT_TRUE(received == image);
   }
-  unlink(saved.c_str());
   if (c.dataPackets >= 0) {
     EXPECT_EQ(CountReceived(sim, 3), c.dataPackets);
   }

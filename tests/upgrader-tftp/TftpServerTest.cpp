@@ -5,7 +5,6 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +13,9 @@
 #include <mutex>
 
 #include "ChildProcess.h"
-#include "TestClocks.h"
+#include "ScaledClock.h"
+#include "SkipSleepClock.h"
+#include "VirtualClock.h"
 #include "TftpFixture.h"
 
 namespace {
@@ -489,23 +490,20 @@ TEST(TftpListenerPorts, FallsBackToASystemChosenPortWhenRefusedForPermission) {
   }
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  ChildProcess child([&] {
     close(pipeFds[0]);
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    if (geteuid() == 0 && setuid(65534) != 0) return 3;
     TftpListener listener;
     const char* failure = OpenTftpListener(listener, Loopback(42), 69);
     int port = failure ? -1 : listener.port;
     (void)!write(pipeFds[1], &port, sizeof port);
-    _exit(0);
-  }
+    return 0;
+  });
   close(pipeFds[1]);
   int port = 0;
   ssize_t n = read(pipeFds[0], &port, sizeof port);
   close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  child.Wait(std::chrono::seconds(5));
   ASSERT_EQ(n, static_cast<ssize_t>(sizeof port));
   EXPECT_GE(port, unprivilegedStart);
 }
@@ -533,22 +531,20 @@ TEST(TftpBlockSizeCap, IsWhatOneDatagramHoldsTowardTheClientUpToAnEthernetFrame)
 
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  ChildProcess child([&] {
     close(pipeFds[0]);
     uint32_t cap = 0;
     if (unshare(CLONE_NEWNET) == 0 && RaiseLoopback(1200)) {
       cap = BlockSizeCapToward(Loopback(52), 4000);
     }
     (void)!write(pipeFds[1], &cap, sizeof cap);
-    _exit(0);
-  }
+    return 0;
+  });
   close(pipeFds[1]);
   uint32_t cap = 0;
   const ssize_t n = read(pipeFds[0], &cap, sizeof cap);
   close(pipeFds[0]);
-  EXPECT_NE(WaitForChild(child, 5000), -1);
+  EXPECT_TRUE(child.Wait(std::chrono::seconds(5)).ended);
   ASSERT_EQ(n, static_cast<ssize_t>(sizeof cap));
   if (cap == 0) GTEST_SKIP() << "no network namespace of its own here (needs root)";
   EXPECT_EQ(cap, 1200u - 32);

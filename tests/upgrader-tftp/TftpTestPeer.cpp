@@ -1,5 +1,7 @@
 #include "TftpTestPeer.h"
 
+#include "MakeAddress.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,14 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(address);
-  sa.sin_port = htons(port);
-  return sa;
-}
 
 using SteadyClock = std::chrono::steady_clock;
 

@@ -29,7 +29,8 @@
 #include "CommandLine.h"
 #include "ConfirmDialog.h"
 #include "DownloadWaitDialog.h"
-#include "ModalDriver.h"
+#include "DialogControls.h"
+#include "ModalDialogDriver.h"
 #include "PasswordDialog.h"
 #include "Platform.h"
 #include "ProgressWindow.h"
@@ -42,6 +43,10 @@
 #include "WarningDialog.h"
 
 namespace {
+
+// The windows under test are modal themselves: each driver waits for its own
+// windows and leaves the others open.
+constexpr auto kLeaveOthersOpen = ModalDialogDriver::OtherWindows::kLeaveOpen;
 
 // The fixed texts as the windows show them (line breaks as "\n").
 const char kWarningText[] =
@@ -158,7 +163,7 @@ TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
   kivui::AddressDialog dialog(Prompt(), handed.Accept());
   QString focusAtOpening, refusalTitle, refusalText;
   bool stillOpenAfterRefusal = false;
-  ModalDriver driver;
+  ModalDialogDriver driver({}, kLeaveOthersOpen);
   driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
     focusAtOpening = FocusName(w);
     QTest::keyClicks(Control<QLineEdit>(w, 1000), "1.2.3");
@@ -179,7 +184,7 @@ TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
     Click(w, 1);
   });
   ASSERT_EQ(dialog.exec(), 1);
-  EXPECT_EQ(driver.StepsLeft(), 0);
+  EXPECT_EQ(driver.StepsLeft(), 0u);
   EXPECT_EQ(focusAtOpening, "id1000");
   EXPECT_EQ(refusalTitle, "Error");
   EXPECT_EQ(refusalText, "Invalid IP Address");
@@ -191,7 +196,7 @@ TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
 TEST(UpgraderWindows, AddressDialogCancelHandsNothingOn) {
   HandedEntries handed;
   kivui::AddressDialog dialog(Prompt(), handed.Accept());
-  ModalDriver driver;
+  ModalDialogDriver driver({}, kLeaveOthersOpen);
   driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
     QTest::keyClicks(Control<QLineEdit>(w, 1000), "10.1.0.13");
     Control<QComboBox>(w, 1017)->setCurrentIndex(1);
@@ -239,7 +244,7 @@ TEST(UpgraderWindows, AddressDialogWithoutPcAddressesChoosesNone) {
   HandedEntries handed;
   kivui::AddressDialog dialog(prompt, handed.Accept());
   EXPECT_EQ(Control<QComboBox>(&dialog, 1017)->count(), 0);
-  ModalDriver driver;
+  ModalDialogDriver driver({}, kLeaveOthersOpen);
   driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
     QTest::keyClicks(Control<QLineEdit>(w, 1000), "192.168.0.10");
     PressKey(w, Qt::Key_Return);
@@ -295,7 +300,7 @@ TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   QString focusFirst, userFirst;
   {
     kivui::PasswordDialog dialog;
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled("Enter Password Information", [&](QWidget* w) {
       focusFirst = FocusName(w);
       userFirst = Text(w, 1003);
@@ -318,7 +323,7 @@ TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   EXPECT_EQ(Text(&again, 1005), "");
   EXPECT_EQ(Control<QLineEdit>(&again, 1005)->echoMode(), QLineEdit::Password);
   EXPECT_EQ(Text(&again, 1007), kPasswordHelpText);
-  ModalDriver driver;
+  ModalDialogDriver driver({}, kLeaveOthersOpen);
   driver.ThenTitled("Enter Password Information", [](QWidget* w) {
     QTest::keyClicks(Control<QLineEdit>(w, 1005), "other");
     PressKey(w, Qt::Key_Escape);
@@ -388,7 +393,7 @@ TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
       EXPECT_EQ(Text(&dialog, 1005), "1.0.3");
       EXPECT_EQ(Text(&dialog, 1006), "QB4");
       QString focus;
-      ModalDriver driver;
+      ModalDialogDriver driver({}, kLeaveOthersOpen);
       driver.ThenTitled("Confirm Upgrade to Ver. 5.2.1", [&](QWidget* w) {
         focus = FocusName(w);
         PressKey(w, key);
@@ -441,7 +446,7 @@ TEST(UpgraderWindows, WarningDialogDefaultsToCancel) {
     kivui::WarningDialog dialog("QB5");
     EXPECT_EQ(Text(&dialog, 1021), kWarningText);
     QString focus;
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
       focus = FocusName(w);
       c.act(w);
@@ -457,10 +462,10 @@ TEST(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
     EXPECT_EQ(Text(&dialog, 1004), "5.2.1(QB)");
     EXPECT_EQ(Text(&dialog, 1007),
               "Your KIV has been successfully\nupgraded to the version shown\nbelow.");
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled("KIV@10.1.0.13 Upgrade Successful!", [&](QWidget* w) { PressKey(w, key); });
     dialog.exec();
-    EXPECT_EQ(driver.StepsLeft(), 0);
+    EXPECT_EQ(driver.StepsLeft(), 0u);
   }
 }
 
@@ -560,7 +565,7 @@ void RunBesideGui(std::function<void()> work) {
 TEST(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
   kivui::QtUpgradeUi ui;
   QThread* dialogThread = nullptr;
-  ModalDriver driver;
+  ModalDialogDriver driver({}, kLeaveOthersOpen);
   driver.ThenTitled("Confirm Upgrade to Ver. 5.2.1", [&](QWidget* w) {
     dialogThread = w->thread();
     PressKey(w, Qt::Key_Return);
@@ -680,7 +685,7 @@ TEST(UpgraderWindows, ProgressUpdatesAreSpacedInTimeAndTheLastIsShown) {
 // end of the process with exit code 0. Each case runs in a child process.
 void ReportBoxesAndEnd() {
   SetEndProcessHook([] { std::fprintf(stderr, "process ended\n"); });
-  auto* driver = new ModalDriver(20000);
+  auto* driver = new ModalDialogDriver({}, kLeaveOthersOpen, std::chrono::seconds(20));
   driver->Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                [](QWidget* w) {
                  std::fprintf(stderr, "box %s|%s\n", qPrintable(w->windowTitle()),
@@ -724,7 +729,7 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
     ReportBoxesAndEnd();
     static kivui::QtUpgradeUi ui;
     SetUi(&ui);
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled("Enter Password Information", [](QWidget* w) { Click(w, 2); });
     RunBesideGui([] { Ui().PasswordDialog(PasswordPrompt{}); });
     std::fprintf(stderr, "still running\n");

@@ -12,6 +12,7 @@
 #include "DeviceHttp.h"
 #include "FolderLock.h"
 #include "SimRunner.h"
+#include "TemporaryFolder.h"
 #include "VarnelRun.h"
 #include "VarnelTransfer.h"
 
@@ -19,39 +20,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A working folder for varnel, removed with the object.
 class Folder {
 public:
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "varnel-cli-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        base_ = pattern;
-        fs::create_directory(base_ / "work");
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
-    }
-    std::string Path() const { return (base_ / "work").string(); }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(base_ / "work" / name, std::ios::binary) << bytes;
-    }
+    std::string Path() const { return folder_.Path().string(); }
+    void Write(const std::string& name, const std::string& bytes) const { folder_.Write(name, bytes); }
     std::string Read(const std::string& name) const
     {
-        std::ifstream in(base_ / "work" / name, std::ios::binary);
+        std::ifstream in(folder_ / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool Exists(const std::string& name) const { return fs::exists(base_ / "work" / name); }
+    bool Exists(const std::string& name) const { return fs::exists(folder_ / name); }
     void AddDevice(const std::string& name, const std::string& address) const
     {
         Write(name + ".Device", "[Device]\r\nIP=" + address + "\r\n");
     }
 
 private:
-    fs::path base_;
+    TemporaryFolder folder_{"varnel-cli"};
 };
 
 void PostToSim(const SimRunner& sim, const std::string& body)

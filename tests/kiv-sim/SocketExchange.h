@@ -1,11 +1,9 @@
-// Small helpers of the simulator's tests: raw TCP exchanges and running a
-// program with a bounded wait.
+// Small helpers of the simulator's tests: raw TCP exchanges and status lines.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Connects, sends the bytes, and returns everything received until the peer
 // closes or the time-out passes. timedOut tells the latter.
@@ -19,15 +17,5 @@ ExchangeResult Exchange(const std::string& host, uint16_t port, const std::strin
 
 // True when a TCP connection to host:port is refused.
 bool ConnectionRefused(const std::string& host, uint16_t port);
-
-struct ProgramResult {
-  int exitCode = -1;  // -1: killed after the time-out
-  std::string output;  // stdout
-};
-ProgramResult RunProgram(const std::vector<std::string>& args,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
-// A UDP port that was free a moment ago on that address.
-uint16_t FreeUdpPort(const std::string& host);
 
 std::string StatusLine(const std::string& reply);

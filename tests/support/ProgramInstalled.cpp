@@ -1,0 +1,17 @@
+#include "ProgramInstalled.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+bool ProgramInstalled(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty()) folder = ".";
+    if (access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
