@@ -265,7 +265,7 @@ TEST(UpgraderWindows, AddressDialogOffersTheLastAcceptedAddress) {
   // Types `typed` (nullptr: nothing) and Return; after a refusal box, `key`.
   auto run = [&](const char* typed, Qt::Key key) {
     Run seen;
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"), [&](QWidget* w) {
       auto* entry = Control<QLineEdit>(w, 1000);
       seen.offeredText = entry->text();
@@ -342,7 +342,7 @@ TEST(UpgraderWindows, PasswordDialogSaysWhenTheDeviceRefused) {
     QString help, line;
     QSize size;
     QRect lineArea, passwordArea, okArea;
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled(QStringLiteral("Enter Password Information"), [&](QWidget* w) {
       help = Text(w, 1007);
       size = w->size();
@@ -426,7 +426,7 @@ TEST(UpgraderWindows, ConfirmDialogWarnsOfAnotherProduct) {
     EXPECT_GE(warning->geometry().top(), Control<QLineEdit>(&dialog, 1006)->geometry().bottom());
     EXPECT_LE(warning->geometry().bottom(), upgrade.top());
     EXPECT_EQ(Text(&dialog, 1006), QStringLiteral("QB4"));
-    ModalDriver driver;
+    ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled(QStringLiteral("Confirm Upgrade to Ver. 5.2.1"),
                       [](QWidget* w) { PressKey(w, Qt::Key_Return); });
     EXPECT_EQ(dialog.exec(), 1);
