@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "Latin1Text.h"
 #include "ManagerPictures.h"
 #include "ProfileFile.h"
+#include "TransferProgress.h"
 #include "VarnelApplication.h"
 #include "VarnelError.h"
 
@@ -196,6 +199,7 @@ void MainWindow::BuildStatusBar() {
   statusBar()->addWidget(statusLabel_, 1);
   statusBar()->setSizeGripEnabled(false);
   statusBar()->setFixedHeight(kStatusBarHeight);
+  transferProgress = new TransferProgress(statusBar());
 }
 
 void MainWindow::BuildMenus() {
@@ -521,4 +525,23 @@ void MainWindow::EndBusyCursor() {
   if (busyCursors_ == 0) return;
   --busyCursors_;
   QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::RunExchange(const std::function<void()>& exchange, TransferControl& control) {
+  transferProgress->Run(exchange, control);
+  if (closeAfterExchange_) {
+    closeAfterExchange_ = false;
+    // Once the transfer that ran the exchange has told its outcome.
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (transferProgress->Running()) {
+    closeAfterExchange_ = true;
+    transferProgress->Cancel();
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }

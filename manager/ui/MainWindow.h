@@ -22,6 +22,7 @@ class ProfileFile;
 class QAction;
 class QLabel;
 class QSplitter;
+class TransferProgress;
 
 class MainWindow : public QMainWindow, public EntryIconHost, public TransferWindow {
   Q_OBJECT
@@ -51,6 +52,9 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   void SetStatusText(const std::string& text) override;
   void BeginBusyCursor() override;
   void EndBusyCursor() override;
+  // The exchange runs on a worker thread; the window paints meanwhile and
+  // takes only Escape and its Cancel button.
+  void RunExchange(const std::function<void()>& exchange, TransferControl& control) override;
 
   // Switches the icons to the mode and stores it in the settings file.
   void SetMoveMode(bool mode);
@@ -88,9 +92,13 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   QAction* rearrangeAllAction = nullptr;
   QAction* contentsAction = nullptr;
   QAction* aboutAction = nullptr;
+  TransferProgress* transferProgress = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // While a device exchange runs, closing cancels it and the window closes
+  // once it has ended.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* BuildToolStrip(QWidget* parent);
@@ -130,6 +138,7 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   QObject* dragSource_ = nullptr;
   bool dragAccepted_ = false;
   int busyCursors_ = 0;
+  bool closeAfterExchange_ = false;
   std::unique_ptr<DeviceDetailsDialog> deviceDetails_;
   std::unique_ptr<ConfigurationDetailsDialog> configurationDetails_;
   std::unique_ptr<AboutBox> aboutBox_;
