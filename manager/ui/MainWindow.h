@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   void BeginDrag(QWidget* source) override;
   void DragMoveTo(QWidget* source, const QPoint& positionInSource) override;
   void EndDragAt(QWidget* source, const QPoint& positionInSource) override;
+  void FocusNeighbour(EntryIcon* icon, Qt::Key arrow) override;
+  EntryIcon* PickPartner(EntryIcon& icon, const QString& title, const QString& label) override;
+  void AskToDelete(EntryIcon* icon) override;
   // TransferWindow
   bool Confirm(const std::string& question) override;
   void ShowError(const std::string& text) override;
@@ -99,6 +103,9 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   // While a device exchange runs, closing cancels it and the window closes
   // once it has ended.
   void closeEvent(QCloseEvent* event) override;
+  // Tab goes from the mode button to the configurations, to the devices and
+  // round again; within a panel the arrow keys move.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QWidget* BuildToolStrip(QWidget* parent);
@@ -129,6 +136,10 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   void CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, const QPoint& point);
   std::optional<std::string> AskNewEntryName(bool isDevice);
   void DeleteDroppedEntry(QObject* dragged);
+  void SetAccessibleNames();
+  // Where Tab enters a panel: the icon last focused there, else the first.
+  QWidget* PanelFocusStop(GradientPanel* panel) const;
+  void RememberFocusedIcon(QWidget* now);
 
   bool moveMode_ = true;
   std::unique_ptr<ProfileFile> settingsFile_;
@@ -139,6 +150,8 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   bool dragAccepted_ = false;
   int busyCursors_ = 0;
   bool closeAfterExchange_ = false;
+  QPointer<EntryIcon> lastFocusedConfiguration_;
+  QPointer<EntryIcon> lastFocusedDevice_;
   std::unique_ptr<DeviceDetailsDialog> deviceDetails_;
   std::unique_ptr<ConfigurationDetailsDialog> configurationDetails_;
   std::unique_ptr<AboutBox> aboutBox_;

@@ -86,7 +86,9 @@ void TransferProgress::Cancel() {
 void TransferProgress::Begin(TransferControl& control) {
   control_ = &control;
   elapsed_.start();
-  focusBefore_ = QApplication::focusWidget();
+  // The window's own focus: the box that asked before the exchange may
+  // still hold the application's.
+  focusBefore_ = cancelButton->window()->focusWidget();
   cancelButton->setEnabled(true);
   cancelButton->show();
   progressLabel->show();
