@@ -327,6 +327,7 @@ void EntryIcon::ShowCaptionSelected(bool selected) {
   colours.setColor(QPalette::Window, palette().color(QPalette::Highlight));
   colours.setColor(QPalette::WindowText, palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
   caption->setPalette(colours);
+  caption->setAttribute(Qt::WA_TranslucentBackground, !selected);
   caption->setAutoFillBackground(selected);
 }
 
