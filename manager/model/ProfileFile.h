@@ -11,9 +11,14 @@
 #include <cstdint>
 #include <string>
 
+#include "ProfileValues.h"
+
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path);
+
+  // Every key as the file holds it now, read once: for reading several keys.
+  ProfileValues Read() const;
 
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;

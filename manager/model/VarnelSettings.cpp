@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ConfigurationFile.h"
+#include "ConfigurationHistory.h"
 #include "FormEncoding.h"
 #include "PageReader.h"
 #include "WholeFile.h"
@@ -32,7 +33,7 @@ void VarnelSettings::SaveConfiguration(const std::string& path) const
 {
     if (!fromDevice)
         return;
-    ReplaceFile(path, ConfigurationText(deviceKind, settingsList));
+    ReplaceConfigurationFile(path, ConfigurationText(deviceKind, settingsList));
 }
 
 void VarnelSettings::ReadPage(std::string_view page)

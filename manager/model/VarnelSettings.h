@@ -24,7 +24,9 @@ public:
     void LoadConfiguration(const std::string& path);
     // Writes only when fromDevice is true. CR, LF and zero bytes in a text
     // are written escaped (%0D, %0A, %00) so that every line loads back. The
-    // file is replaced atomically; on failure the old one stays as it was.
+    // file is replaced atomically, and the version it replaces is kept in the
+    // folder's history (see ConfigurationHistory); on failure the old file
+    // and the history stay as they were.
     void SaveConfiguration(const std::string& path) const;
     // Rebuilds settingsList and deviceKind from the page (see PageReader) and
     // sets fromDevice; on failure the settings, kind and fromDevice stay as

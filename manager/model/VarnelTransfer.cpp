@@ -115,12 +115,11 @@ std::string ExchangeErrorText(const TransferEntry& device, const DeviceHttpError
   return Quoted(device.EntryName()) + " at " + device.Address() + ": " + error.what();
 }
 
-Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
-                           const TransferTimeouts& timeouts) {
-  const std::string boxHeading = "Unable to get configuration from Varnel " + Quoted(device.EntryName());
+// The device's settings page, fetched with the checks and texts of a copy.
+Outcome FetchSettingsPage(const TransferEntry& device, TransferWindow& window, const TransferTimeouts& timeouts,
+                          const std::string& boxHeading, std::string& page) {
   if (!HasUsableAddress(device, window, boxHeading)) return Outcome::Failed();
   const std::string url = DeviceUrl(device, kSettingsPagePath);
-  std::string page;
   TransferControl control;
   try {
     RunDeviceExchange(window, timeouts, control, [&](DeviceHttp& client) { page = client.Get(url); });
@@ -133,6 +132,18 @@ Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, 
     return Outcome::Failed();
   }
   if (page.empty()) return Outcome::Failed("the device sent an empty page; try again");
+  return Outcome::Done();
+}
+
+std::string GetHeading(const TransferEntry& device) {
+  return "Unable to get configuration from Varnel " + Quoted(device.EntryName());
+}
+
+Outcome CopyDeviceSettings(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
+                           const TransferTimeouts& timeouts) {
+  std::string page;
+  Outcome fetched = FetchSettingsPage(device, window, timeouts, GetHeading(device), page);
+  if (!fetched.done) return fetched;
 
   VarnelSettings& settings = configuration.Settings();
   try {
@@ -186,17 +197,14 @@ Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device,
 
 }  // namespace
 
-void TransferSettings(TransferEntry& target, TransferEntry& dragged, TransferWindow& window,
+bool TransferSettings(TransferEntry& target, TransferEntry& dragged, TransferWindow& window,
                       const TransferTimeouts& timeouts) {
   CheckTransfer(target.IsDevice() != dragged.IsDevice(), 172);
-  if (!target.IsDevice()) {
-    FetchFromDevice(target, dragged, window, timeouts);
-  } else {
-    SendToDevice(dragged, target, window, timeouts);
-  }
+  if (!target.IsDevice()) return FetchFromDevice(target, dragged, window, timeouts);
+  return SendToDevice(dragged, target, window, timeouts);
 }
 
-void FetchFromDevice(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
+bool FetchFromDevice(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
                      const TransferTimeouts& timeouts) {
   CheckTransfer(!configuration.IsDevice(), 199);
   CheckTransfer(device.IsDevice(), 200);
@@ -204,7 +212,7 @@ void FetchFromDevice(TransferEntry& configuration, TransferEntry& device, Transf
     configuration.SetIsNew(false);
   } else if (!window.Confirm("Are you sure you want to overwrite your Varnel " + Quoted(configuration.EntryName()) +
                              " configuration")) {
-    return;
+    return false;
   }
   window.SetStatusText("Copying Varnel " + Quoted(device.EntryName()) + " to configuration " +
                        Quoted(configuration.EntryName()));
@@ -216,15 +224,16 @@ void FetchFromDevice(TransferEntry& configuration, TransferEntry& device, Transf
   window.SetStatusText(
       ClosingText(outcome, "Varnel " + Quoted(device.EntryName()), "configuration " + Quoted(configuration.EntryName())));
   if (outcome.error) std::rethrow_exception(outcome.error);
+  return outcome.done;
 }
 
-void SendToDevice(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
+bool SendToDevice(TransferEntry& configuration, TransferEntry& device, TransferWindow& window,
                   const TransferTimeouts& timeouts) {
   CheckTransfer(!configuration.IsDevice(), 250);
   CheckTransfer(device.IsDevice(), 251);
   if (!window.Confirm("Are you sure you want to overwrite your Varnel " + Quoted(device.EntryName()) +
                       " configuration with configuration " + Quoted(configuration.EntryName()))) {
-    return;
+    return false;
   }
   const BusyCursor busy(window);
   window.SetStatusText("Copying configuration " + Quoted(configuration.EntryName()) + " to Varnel " +
@@ -233,4 +242,16 @@ void SendToDevice(TransferEntry& configuration, TransferEntry& device, TransferW
   window.SetStatusText(
       ClosingText(outcome, "Configuration " + Quoted(configuration.EntryName()), "Varnel " + Quoted(device.EntryName())));
   if (outcome.error) std::rethrow_exception(outcome.error);
+  return outcome.done;
+}
+
+bool ReadDeviceSettings(const TransferEntry& device, VarnelSettings& settings, TransferWindow& window,
+                        const TransferTimeouts& timeouts) {
+  const std::string boxHeading = GetHeading(device);
+  std::string page;
+  const Outcome fetched = FetchSettingsPage(device, window, timeouts, boxHeading, page);
+  if (!fetched.reason.empty()) window.ShowError(boxHeading + "\r\n" + Quoted(device.EntryName()) + ": " + fetched.reason);
+  if (!fetched.done) return false;
+  settings.ReadPage(page);
+  return true;
 }

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "CompareWith.h"
 #include "ConfigurationDetailsDialog.h"
+#include "ConfigurationHistory.h"
 #include "DeviceDetailsDialog.h"
 #include "EntryFiles.h"
 #include "Latin1Text.h"
@@ -87,10 +89,8 @@ void EntryIcon::StartNew() {
 }
 
 void EntryIcon::LoadEntry() {
-  ProfileFile& position = PositionFile();
-  const int left = position.ReadInteger(kLocationSection, kLeftKey, 0);
-  const int top = position.ReadInteger(kLocationSection, kTopKey, 0);
-  move(left, top);
+  const ProfileValues position = PositionFile().Read();
+  move(position.ReadInteger(kLocationSection, kLeftKey, 0), position.ReadInteger(kLocationSection, kTopKey, 0));
   PlaceCaption();
   if (isDevice_)
     address_ = DeviceFile().ReadString(kDeviceSection, kAddressKey, "");
@@ -104,8 +104,9 @@ void EntryIcon::LoadEntry() {
 void EntryIcon::SaveEntry() {
   if (loadFailed_) return;
   ProfileFile& position = PositionFile();
-  if (position.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
-  if (position.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
+  const ProfileValues stored = position.Read();
+  if (stored.ReadInteger(kLocationSection, kLeftKey, 0) != x()) position.WriteInteger(kLocationSection, kLeftKey, x());
+  if (stored.ReadInteger(kLocationSection, kTopKey, 0) != y()) position.WriteInteger(kLocationSection, kTopKey, y());
   if (isDevice_) {
     ProfileFile& device = DeviceFile();
     if (device.ReadString(kDeviceSection, kAddressKey, "") != address_)
@@ -118,6 +119,8 @@ void EntryIcon::SaveEntry() {
 
 void EntryIcon::UpdateForMode() { startsDragOnPress_ = !Host().MoveMode(); }
 
+// Built when first opened: a panel of thousands of icons whose menus are
+// never opened costs no menus.
 QMenu* EntryIcon::ContextMenu() {
   if (!contextMenu_) BuildContextMenu();
   return contextMenu_.get();
@@ -131,6 +134,7 @@ void EntryIcon::BuildContextMenu() {
   contextMenu_->addSeparator();
   AddCopyFromDeviceAction(*contextMenu_);
   AddWriteToDeviceAction(*contextMenu_);
+  AddCompareAction(*contextMenu_, *this, EntryHost());
   contextMenu_->addSeparator();
   AddDeleteAction(*contextMenu_);
 }
@@ -243,8 +247,10 @@ void EntryIcon::EditDeviceDetails() {
 void EntryIcon::RenameEntry(const std::string& newName) {
   ReleaseProfileFiles();
   const std::string oldFile = EntryFileName();
+  const std::string oldName = EntryName();
   SetEntryName(newName);
   UpdateAccessibleName();
+  if (!isDevice_) ConfigurationHistory(".").Rename(oldName, newName);
   changed_ = true;
   // A missing file (a device that never had an address) is simply left alone.
   std::rename(oldFile.c_str(), EntryFileName().c_str());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <Qt>
 #include <string>
+#include <vector>
 
 #include "IconHost.h"
 #include "VarnelTransfer.h"
@@ -20,6 +21,8 @@ class EntryIconHost : public IconHost {
   virtual DeviceDetailsDialog& DeviceDetails() = 0;
   virtual TransferWindow& TransferView() = 0;
   virtual TransferTimeouts Timeouts() const = 0;
+  // The icons of the devices, or of the configurations.
+  virtual std::vector<EntryIcon*> EntryIcons(bool devices) const = 0;
   // Whether icon (nullptr for a new entry) may take the name; when not, the
   // user is told why.
   virtual bool TakesName(const EntryIcon* icon, bool isDevice, const std::string& name) = 0;

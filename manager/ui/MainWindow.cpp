@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "AboutBox.h"
 #include "AsciiCase.h"
@@ -274,6 +275,10 @@ void MainWindow::UpdateIconModes() {
   for (EntryIcon* icon : Icons(devicePanel)) icon->UpdateForMode();
 }
 
+std::vector<EntryIcon*> MainWindow::EntryIcons(bool devices) const {
+  return Icons(devices ? devicePanel : configurationPanel);
+}
+
 std::vector<EntryIcon*> MainWindow::Icons(const QWidget* panel) {
   std::vector<EntryIcon*> icons;
   for (QObject* child : panel->children()) {
@@ -302,12 +307,15 @@ void MainWindow::DeleteIcons() {
 
 // One icon for each file whose name ends in suffix (in any letter case), the
 // first of each name; a later file whose name differs only in case is left out.
+// The panel is empty before; the names it shows so far, in upper case, are
+// kept in a set, so that loading grows linearly with the number of files.
 void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames,
                            const std::string& suffix, bool isDevice, std::vector<std::string>& failures) {
+  std::unordered_set<std::string> shownNames;
   for (const std::string& fileName : fileNames) {
     if (!EndsWithIgnoringCase(fileName, suffix)) continue;
     const std::string name = NameFromFileName(fileName);
-    if (isDevice ? DeviceExists(name) : ConfigurationExists(name)) continue;
+    if (!shownNames.insert(AsciiUpperCase(name)).second) continue;
     if (std::optional<std::string> failure = AddLoadedIcon(panel, fileName, suffix.size(), isDevice))
       failures.push_back(std::move(*failure));
   }

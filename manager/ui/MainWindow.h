@@ -42,6 +42,7 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   DeviceDetailsDialog& DeviceDetails() override { return *deviceDetails_; }
   TransferWindow& TransferView() override { return *this; }
   TransferTimeouts Timeouts() const override { return timeouts_; }
+  std::vector<EntryIcon*> EntryIcons(bool devices) const override;
   bool TakesName(const EntryIcon* icon, bool isDevice, const std::string& name) override;
   void ShowNameRefused(const std::string& problem) override;
   void BeginDrag(QWidget* source) override;

@@ -172,13 +172,14 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndBadOptionsFail) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option :
        {"--listen", "--kind", "--page", "--identity-product", "--identity-mac", "--identity-version", "--identity-hardware",
-        "--identity-serial", "--log", "--read-timeout", "--digest", "--realm", "--qop", "--algorithm", "--opaque", "--nonce",
+        "--identity-serial", "--log", "--read-timeout", "--reply-delay", "--digest", "--realm", "--qop", "--algorithm", "--opaque", "--nonce",
         "--md5-sess-key", "--reboot-seconds", "--report-version", "--save-image", "--tftp-fault", "--tftp-timeout",
         "--tftp-retries", "--fault", "--fault-path", "--fault-skip", "--fault-count", "--fault-acts", "--help"})
     EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
   for (std::vector<std::string> bad : {std::vector<std::string>{"--listen", "localhost:80"}, {"--kind", "kiv900"},
                                        {"--fault", "explode"}, {"--tftp-fault", "late-ack:soon"}, {"--digest", "nopassword"},
-                                       {"--realm", "a\"b"}, {"--bogus", "1"}, {"--listen"}}) {
+                                       {"--realm", "a\"b"}, {"--bogus", "1"}, {"--listen"},
+                                       {"--reply-delay", "soon"}}) {
     bad.insert(bad.begin(), SimRunner::DefaultExecutable());
     EXPECT_EQ(RunProgram(bad).exitCode, 2) << bad[1];
   }

@@ -72,15 +72,17 @@ TEST(StaleTemporaryFiles, AConfigurationSaveKilledInTheMiddleLeavesOneThatIsRemo
     });
     ASSERT_GT(child, 0) << "the file size limit did not stop the writer";
 
+    // The old version went to the history before the new file was started.
     const std::vector<std::string> listing = folder.Listing();
-    ASSERT_EQ(listing.size(), 2u);
+    ASSERT_EQ(listing.size(), 3u);
+    EXPECT_EQ(listing[2], "history");
     const std::string leftOver = listing[1];
     EXPECT_EQ(leftOver.rfind("Office.Configuration.tmp-" + std::to_string(child) + "-", 0), 0u) << leftOver;
     EXPECT_EQ(ReadBytes(folder / leftOver).size(), 100u);
     EXPECT_EQ(TemporaryFileWriter(leftOver), child);
 
     EXPECT_EQ(RemoveStaleTemporaryFiles(folder.Path().string()), std::vector<std::string>{leftOver});
-    EXPECT_EQ(folder.Listing(), std::vector<std::string>{"Office.Configuration"});
+    EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"Office.Configuration", "history"}));
     EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
 }
 

@@ -370,7 +370,7 @@ TEST(TransferChecks, SameKindEntriesRaiseTheNumberedAssertion) {
     const char* label;
     bool firstIsDevice;
     bool secondIsDevice;
-    void (*operation)(TransferEntry&, TransferEntry&, TransferWindow&, const TransferTimeouts&);
+    bool (*operation)(TransferEntry&, TransferEntry&, TransferWindow&, const TransferTimeouts&);
     int line;
   };
   const std::vector<Check> checks = {

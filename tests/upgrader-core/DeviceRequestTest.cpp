@@ -3,14 +3,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "Clock.h"
 #include "DeviceRequest.h"
 #include "Platform.h"
 #include "ScriptedHttpServer.h"
@@ -114,7 +117,30 @@ TEST_F(RunDeviceRequestTest, PasswordAlreadyKnownIsUsedWithoutAsking) {
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
+// Real time, counting how often the calling thread waits.
+class WaitCountingClock final : public Clock {
+ public:
+  uint32_t NowMs() override {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  }
+  void SleepMs(uint32_t ms) override {
+    ++waits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  bool WaitReadable(int fd, uint32_t ms) override {
+    ++waits;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(ms)) > 0;
+  }
+  std::atomic<int> waits{0};
+};
+
+// The bar moves a step per ten milliseconds waited, while the calling thread
+// sleeps until the worker ends and wakes only to move the bar.
 TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
+  const WaitCountingClock& clock = upgrader_.UseClock<WaitCountingClock>();
   ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return std::string(kOkPage);
@@ -124,10 +150,10 @@ TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-  // one step per ten passes of at least a millisecond each (a loaded machine
-  // sleeps longer, so only the movement itself is asked for)
   EXPECT_GE(ui_.LastPosition(Progress::Wait), 2);
   EXPECT_LE(ui_.LastPosition(Progress::Wait), elapsedMs / 10);
+  EXPECT_GE(clock.waits.load(), 2);
+  EXPECT_LE(clock.waits.load(), elapsedMs / 50 + 2) << "a wake-up per 50 ms at most";
 }
 
 // Records on which thread the error box was asked for.

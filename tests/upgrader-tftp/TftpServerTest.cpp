@@ -253,7 +253,9 @@ TEST_F(TftpFixture, DataBlockIsResentAfterTheIdleIntervalWithTheSameContent) {
   std::vector<uint8_t> packet, first;
   ASSERT_TRUE(client.Receive(packet, 2000));
   client.SendTo(Ack(0), listener_.localAddress, listener_.port);
-  ASSERT_TRUE(client.Receive(first, 2000));
+  do {  // the OACK may have been sent again before ACK 0 arrived
+    ASSERT_TRUE(client.Receive(first, 2000));
+  } while (OpcodeOf(first) == 6);
   client.SendTo(Ack(1), listener_.localAddress, listener_.port);
   do {  // block 1 may have been sent again before ACK 1 arrived
     ASSERT_TRUE(client.Receive(first, 2000));

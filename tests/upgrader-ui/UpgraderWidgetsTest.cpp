@@ -16,11 +16,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "AddressDialog.h"
 #include "ConfirmDialog.h"
@@ -453,6 +455,40 @@ TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
   EXPECT_LE(counter.count, 2);
   EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), 60000);
   EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), "Uploading 60000");
+}
+
+// However fast the blocks come, the window takes them at most every 30 ms, and
+// the last one reported is the one it ends up showing.
+TEST(UpgraderWindows, ProgressUpdatesAreSpacedInTimeAndTheLastIsShown) {
+  using Clock = std::chrono::steady_clock;
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Uploading Firmware To KIV", 70000); });
+  ASSERT_NE(ui.Window(P::UploadProgress), nullptr);
+  std::vector<Clock::time_point> shown;
+  QObject::connect(ui.Window(P::UploadProgress)->Bar(), &QProgressBar::valueChanged,
+                   [&shown](int) { shown.push_back(Clock::now()); });
+
+  int last = 0;
+  RunBesideGui([&] {
+    const auto end = Clock::now() + std::chrono::milliseconds(300);
+    while (Clock::now() < end) {
+      ++last;
+      ui.SetProgressPosition(P::UploadProgress, last);
+      ui.SetProgressTitle(P::UploadProgress, "Uploading " + std::to_string(last));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  QTest::qWait(100);
+
+  EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), last);
+  EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle().toStdString(),
+            "Uploading " + std::to_string(last));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_LT(static_cast<int>(shown.size()), last / 10);
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i] - shown[i - 1], std::chrono::milliseconds(29)) << "update " << i;
+  }
 }
 
 // Cancel in a progress window or the password window: the error box, then the

@@ -216,6 +216,8 @@ void HttpServer::Serve(int fd, std::string peer) {
     --activeConnections_;
     return;
   }
+  if (options_.replyDelaySeconds > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(options_.replyDelaySeconds));
   DeviceAction action = device_.Handle(*request);
   switch (action.kind) {
     case DeviceAction::Kind::Reply:

@@ -145,6 +145,7 @@ const std::map<std::string, Handler>& Handlers() {
        }},
       {"--reboot-seconds", [](const std::string& v, SimOptions& o) { o.rebootSeconds = ParseSeconds("--reboot-seconds", v); }},
       {"--read-timeout", [](const std::string& v, SimOptions& o) { o.readTimeoutSeconds = ParseSeconds("--read-timeout", v); }},
+      {"--reply-delay", [](const std::string& v, SimOptions& o) { o.replyDelaySeconds = ParseSeconds("--reply-delay", v); }},
       {"--fault", ParseFault},
       {"--fault-count", [](const std::string& v, SimOptions& o) { o.faultCount = ParseLong("--fault-count", v, 0, 1000000000); }},
       {"--fault-skip", [](const std::string& v, SimOptions& o) { o.faultSkip = ParseLong("--fault-skip", v, 0, 1000000000); }},
@@ -209,6 +210,7 @@ Device:
   --identity-serial TEXT    "Serial Number:" value (default FV3KC0412345)
   --log FILE                record every HTTP request and TFTP packet (format in README.md)
   --read-timeout SECONDS    give up on a client that sends no complete request (default 5)
+  --reply-delay SECONDS     wait that long before each answer, as a device building its page (default 0)
 
 Digest authentication (RFC 2617):
   --digest USER:PASSWORD    require Digest authentication for every path

@@ -40,6 +40,9 @@ struct SimOptions {
 
   double rebootSeconds = 30.0;
   double readTimeoutSeconds = 5.0;
+  // How long the device takes to answer each request, as a real one does
+  // while it builds its page.
+  double replyDelaySeconds = 0.0;
 
   HttpFaultKind fault = HttpFaultKind::None;
   int faultStatus = 0;

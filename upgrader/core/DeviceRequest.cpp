@@ -1,6 +1,10 @@
 #include "DeviceRequest.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,21 +18,64 @@
 
 namespace {
 
-constexpr int kPassesPerBarStep = 10;
+// The bar moves one step per ten passes of a millisecond. The calling thread
+// wakes for it every kBarTimerMs, and the bar then takes the steps of the
+// time that has passed.
+constexpr uint32_t kPassesPerBarStep = 10;
+constexpr uint32_t kBarTimerMs = 50;
 constexpr int kBarMax = 100;
 
 // The moving bar of the wait window; runs on across the attempts of one call.
 struct WaitBar {
-  int passes = 0;
+  uint32_t passes = 0;
   int position = 0;
 
-  void Pass() {
-    if (++passes < kPassesPerBarStep) return;
+  // ms more have passed waiting: as many passes.
+  void Waited(uint32_t ms) {
+    passes += ms;
+    const uint32_t steps = passes / kPassesPerBarStep;
+    if (steps == 0) return;
+    passes %= kPassesPerBarStep;
+    // Each step shows the position, then moves it on (after 100 back to 0).
+    position = static_cast<int>((position + steps - 1) % (kBarMax + 1));
     Ui().SetProgressPosition(UpgradeUi::Progress::Wait, position);
-    if (++position > kBarMax) position = 0;
-    passes = 0;
+    position = (position + 1) % (kBarMax + 1);
   }
 };
+
+// Readable once the worker has ended: the calling thread sleeps until then,
+// waking only for the bar. Without the descriptor (none left) the calling
+// thread notices the end at the next look at the bar.
+class WorkerEnd {
+ public:
+  WorkerEnd() : fd_(eventfd(0, EFD_CLOEXEC)) {}
+  ~WorkerEnd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  WorkerEnd(const WorkerEnd&) = delete;
+  WorkerEnd& operator=(const WorkerEnd&) = delete;
+
+  void Signal() {
+    const uint64_t one = 1;
+    while (fd_ >= 0 && write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Waits on the clock until the worker has ended, moving the bar meanwhile.
+void AwaitWorkerEnd(WaitBar& bar, const WorkerEnd& end, const std::atomic<bool>& finished) {
+  uint32_t mark = GetClock().NowMs();
+  while (!finished.load()) {
+    GetClock().WaitReadable(end.Fd(), kBarTimerMs);
+    const uint32_t now = GetClock().NowMs();
+    bar.Waited(now - mark);
+    mark = now;
+  }
+}
 
 // One attempt: HttpGet on a worker while the wait window shows. The window's
 // Cancel ends the process from the window's side; the worker is then left to
@@ -38,6 +85,7 @@ int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
                int capacity) {
   Ui().OpenProgress(UpgradeUi::Progress::Wait,
                     std::string("Connecting with KIV@") + Context().deviceAddressText, kBarMax);
+  WorkerEnd end;
   std::atomic<bool> finished{false};
   int result = 0;
   const char* fatalError = nullptr;
@@ -50,11 +98,9 @@ int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
       fatalError = error.text;
     }
     finished.store(true);
+    end.Signal();
   });
-  while (!finished.load()) {
-    GetClock().SleepMs(1);
-    bar.Pass();
-  }
+  AwaitWorkerEnd(bar, end, finished);
   worker.join();
   if (fatalError) {
     Ui().ShowUpgradeError(fatalError);

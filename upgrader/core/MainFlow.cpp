@@ -1,9 +1,10 @@
 #include "MainFlow.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
-#include "Clock.h"
 #include "DeviceRequester.h"
 #include "Platform.h"
 #include "StartUp.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kIdlePollMs = 10;
-
 int RequestDevice(const char* path) {
   UpgradeContext& context = Context();
   return GetDeviceRequester().Request(context.localAddress, kFirstLocalHttpPort,
@@ -23,8 +22,9 @@ int RequestDevice(const char* path) {
                                       ReplyBuffer(), kReplyCapacity);
 }
 
+// Nothing is left to do here and nothing wakes this thread.
 [[noreturn]] void IdleUntilTheListenerEndsTheProcess() {
-  for (;;) GetClock().SleepMs(kIdlePollMs);
+  for (;;) pause();
 }
 
 AddressPrompt MakeAddressPrompt() {
@@ -100,7 +100,7 @@ int RunUpgrader() {
   SendUpgradeRequest(port);
   if (twoStages) {
     // The listener moves to the Target stage once the transition image is in.
-    while (context.Stage() != UpgradeStage::Target) GetClock().SleepMs(kIdlePollMs);
+    context.AwaitStage(UpgradeStage::Target);
     context.tftpFileName.Set(MakeTftpFileName(static_cast<int>(UpgradeStage::Target)));
     SendUpgradeRequest(port);
   }

@@ -17,9 +17,10 @@
 
 #include "TftpPackets.h"
 
-// The longest single wait for the read request: the waiting window's bar, the
-// bound of the wait and Cancel are looked at in between.
-constexpr uint32_t kListenerWaitStepMs = 10;
+// The longest single wait for the read request: a datagram ends it at once;
+// in between, the waiting window's bar moves (a step per millisecond waited),
+// and the bound of the wait and Cancel are looked at.
+constexpr uint32_t kListenerWaitStepMs = 50;
 constexpr int kListenerPortTries = 100;
 
 // Made once by StartTftpListener and never freed; the process end frees it.

@@ -111,7 +111,16 @@ struct UpgradeContext {
   HttpTimeouts httpTimeouts;
 
   UpgradeStage Stage() const { return static_cast<UpgradeStage>(upgradeStage.load()); }
-  void SetStage(UpgradeStage stage) { upgradeStage.store(static_cast<int>(stage)); }
+  void SetStage(UpgradeStage stage) {
+    upgradeStage.store(static_cast<int>(stage));
+    upgradeStage.notify_all();
+  }
+  // Sleeps until another thread has set the stage to stage.
+  void AwaitStage(UpgradeStage stage) const {
+    for (int now = upgradeStage.load(); now != static_cast<int>(stage); now = upgradeStage.load()) {
+      upgradeStage.wait(now);
+    }
+  }
 };
 
 UpgradeContext& Context();

@@ -1,6 +1,7 @@
 #include "QtUpgradeUi.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -170,7 +171,20 @@ void QtUpgradeUi::PostUpdate(Progress window) {
     if (slot.updatePosted) return;
     slot.updatePosted = true;
   }
-  QMetaObject::invokeMethod(this, [this, window] { ApplyUpdate(window); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, window] { ApplyUpdateInTime(window); }, Qt::QueuedConnection);
+}
+
+// Until the update is applied, the core posts no other: the values it reports
+// meanwhile are taken up when it is.
+void QtUpgradeUi::ApplyUpdateInTime(Progress window) {
+  const auto due = Slot(window).lastApplied + kProgressUpdateInterval;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= due) {
+    ApplyUpdate(window);
+    return;
+  }
+  QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(due - now), this,
+                     [this, window] { ApplyUpdate(window); });
 }
 
 void QtUpgradeUi::ApplyUpdate(Progress window) {
@@ -186,6 +200,7 @@ void QtUpgradeUi::ApplyUpdate(Progress window) {
     position = slot.position;
     title = slot.title;
   }
+  slot.lastApplied = std::chrono::steady_clock::now();
   if (!slot.window) return;
   if (positionChanged) slot.window->SetPosition(position);
   if (titleChanged) slot.window->setWindowTitle(QString::fromStdString(title));

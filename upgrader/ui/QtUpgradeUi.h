@@ -3,7 +3,10 @@
 // widgets live. Modal windows and opening or closing a progress window block
 // the caller until the GUI thread has done it; bar positions and titles are
 // coalesced, so a fast transfer posts at most one pending update per window
-// however many blocks it reports.
+// however many blocks it reports, and a window takes them at most once per
+// kProgressUpdateInterval: a transfer then runs at the network's speed rather
+// than the speed of repainting. The last value reported is always shown
+// (at the latest one interval later, or when the window closes).
 //
 // Once the user has cancelled, the GUI thread shows "Upgrade Failed: User
 // Abort" and ends the process; a core thread that calls in meanwhile is held
@@ -15,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,6 +34,9 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   Q_OBJECT
 
  public:
+  // Smooth to the eye, and a small share of the GUI thread's time.
+  static constexpr std::chrono::milliseconds kProgressUpdateInterval{30};
+
   // Create on the GUI thread.
   QtUpgradeUi();
   ~QtUpgradeUi() override;
@@ -60,11 +67,13 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
     bool positionChanged = false;
     bool titleChanged = false;
     bool updatePosted = false;
+    std::chrono::steady_clock::time_point lastApplied;  // GUI thread only
   };
 
   bool OnGuiThread() const;
   int RunOnGuiThread(const std::function<int()>& work);
   void PostUpdate(Progress window);
+  void ApplyUpdateInTime(Progress window);
   void ApplyUpdate(Progress window);
   void AbortFromGui();
   void HoldIfAborting() const;
