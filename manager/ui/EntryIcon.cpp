@@ -334,6 +334,7 @@ void EntryIcon::ShowCaptionSelected(bool selected) {
   colours.setColor(QPalette::WindowText, palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
   caption->setPalette(colours);
   caption->setAttribute(Qt::WA_TranslucentBackground, !selected);
+  caption->setAttribute(Qt::WA_NoSystemBackground, !selected);  // set along with the translucency
   caption->setAutoFillBackground(selected);
 }
 

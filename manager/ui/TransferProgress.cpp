@@ -50,7 +50,6 @@ TransferProgress::TransferProgress(QStatusBar* statusBar) : QObject(statusBar) {
   cancelButton->setObjectName("transferCancel");
   cancelButton->setToolTip("Stop talking to the device (Escape)");
   cancelButton->setAccessibleName("Cancel the transfer");
-  cancelButton->setFlat(true);
   cancelButton->setFocusPolicy(Qt::StrongFocus);
   cancelButton->hide();
   statusBar->addPermanentWidget(progressLabel);
