@@ -43,13 +43,13 @@ bool IsInput(QEvent::Type type) {
 
 TransferProgress::TransferProgress(QStatusBar* statusBar) : QObject(statusBar) {
   progressLabel = new QLabel(statusBar);
-  progressLabel->setObjectName("transferProgress");
+  progressLabel->setObjectName(QStringLiteral("transferProgress"));
   progressLabel->setTextFormat(Qt::PlainText);
   progressLabel->hide();
-  cancelButton = new QPushButton("Cancel", statusBar);
-  cancelButton->setObjectName("transferCancel");
-  cancelButton->setToolTip("Stop talking to the device (Escape)");
-  cancelButton->setAccessibleName("Cancel the transfer");
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), statusBar);
+  cancelButton->setObjectName(QStringLiteral("transferCancel"));
+  cancelButton->setToolTip(QStringLiteral("Stop talking to the device (Escape)"));
+  cancelButton->setAccessibleName(QStringLiteral("Cancel the transfer"));
   cancelButton->setFocusPolicy(Qt::StrongFocus);
   cancelButton->hide();
   statusBar->addPermanentWidget(progressLabel);
@@ -115,14 +115,15 @@ void TransferProgress::End() {
 void TransferProgress::ShowProgress() {
   if (!control_) return;
   if (control_->CancelRequested()) {
-    progressLabel->setText("Cancelling...");
+    progressLabel->setText(QStringLiteral("Cancelling..."));
     return;
   }
   const QLocale locale;
-  QString text = QString::number(elapsed_.elapsed() / 1000) + " s";
-  if (control_->BytesSent() > 0) text += ", " + locale.toString(qint64(control_->BytesSent())) + " bytes sent";
+  QString text = QString::number(elapsed_.elapsed() / 1000) + QStringLiteral(" s");
+  if (control_->BytesSent() > 0)
+    text += QStringLiteral(", ") + locale.toString(qint64(control_->BytesSent())) + QStringLiteral(" bytes sent");
   if (control_->BytesReceived() > 0)
-    text += ", " + locale.toString(qint64(control_->BytesReceived())) + " bytes received";
+    text += QStringLiteral(", ") + locale.toString(qint64(control_->BytesReceived())) + QStringLiteral(" bytes received");
   progressLabel->setText(text);
 }
 
