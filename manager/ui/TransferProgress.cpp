@@ -71,6 +71,9 @@ void TransferProgress::Run(const std::function<void()>& exchange, TransferContro
     QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
   loop.exec();
+  // The loop also ends when the application is told to quit: the exchange
+  // is then cancelled rather than waited for to its time-out.
+  control.RequestCancel();
   worker.join();
   End();
 }
