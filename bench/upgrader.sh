@@ -72,14 +72,16 @@ start_sim() {
   shift 2
   "$sim" --listen "$address:80" --reboot-seconds 0.3 --log "$work/$name.log" "$@" >"$work/$name.out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do grep -q listening "$work/$name.out" && return; sleep 0.05; done
+  for _ in $(seq 100); do grep -qs listening "$work/$name.out" && return; sleep 0.05; done
   fail "kiv-sim did not start: $(cat "$work/$name.out")"
 }
 
-# The window with this exact title (a regular expression), once mapped.
+# The window with this exact title (a regular expression), once mapped; fails
+# at once when KivUpgrade has ended.
 window() {
   local id
   for _ in $(seq $(($2 * 20))); do
+    kill -0 "$upgrader_pid" 2>/dev/null || fail "KivUpgrade ended: $(tail -n 3 "$work/upgrader.out")"
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -132,6 +134,19 @@ device_back() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 log_size() { stat -c %s "$1"; }
 
+# Starts watching the device's log for the next download (LogSpan.py) and
+# returns once the watcher reads; watch_end then gives its milliseconds.
+watch_start() {
+  python3 "$here/upgrader/LogSpan.py" "$work/device.log" "$(log_size "$work/device.log")" 120 >"$work/span" &
+  watcher=$!
+  for _ in $(seq 200); do grep -q ready "$work/span" && return; sleep 0.01; done
+  fail "the log watcher did not start"
+}
+watch_end() {
+  wait "$watcher" || fail "$1"
+  sed -n 2p "$work/span"
+}
+
 # CPU share (percent of one core) and wake-ups a second of process $1 over
 # $2 seconds, printed as "<percent> <wake-ups>".
 cpu_and_wakeups() {
@@ -156,27 +171,18 @@ bare_port=$(head -n1 "$work/bare.port")
 [ -n "$bare_port" ] || fail "tftp-bench-server did not start: $(cat "$work/bare.err")"
 
 bare_run() {
-  local offset
-  offset=$(log_size "$work/device.log")
-  python3 "$here/upgrader/LogSpan.py" "$work/device.log" "$offset" 120 >"$work/span" &
-  local watcher=$!
-  sleep 0.1
+  watch_start
   curl -s -o /dev/null "http://127.0.0.1/admin/upgrade?tftp://127.0.7.2:$bare_port/bench.img"
-  wait "$watcher" || fail "the bare server's download did not end"
-  cat "$work/span" >>"$work/bare.ms"
+  watch_end "the bare server's download did not end" >>"$work/bare.ms"
   device_back 127.0.0.1
 }
 
 # With reboot_wait set, also measures the reboot wait that follows.
 program_run() {
-  local offset
   start_upgrader 127.0.0.1
-  offset=$(log_size "$work/device.log")
-  python3 "$here/upgrader/LogSpan.py" "$work/device.log" "$offset" 120 >"$work/span" &
-  local watcher=$!
+  watch_start
   confirm
-  wait "$watcher" || fail "the program's download did not end: $(tail -n 5 "$work/upgrader.out")"
-  cat "$work/span" >>"$work/program.ms"
+  watch_end "the program's download did not end: $(tail -n 5 "$work/upgrader.out")" >>"$work/program.ms"
   if [ -n "${reboot_wait:-}" ]; then
     window "Updating Target Firmware to KIV@127\\.0\\.0\\.1" 10 >/dev/null || fail "no reboot wait"
     sleep 1

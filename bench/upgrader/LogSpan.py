@@ -3,9 +3,10 @@
 
     LogSpan.py LOG OFFSET TIMEOUT_S
 
-Reads the log from byte OFFSET as it grows and prints the milliseconds from
-the record of the event "upgrade begin" to that of "upgrade received" (the
-last block is in and acknowledged). Each record is seen within 2 ms of its
+Prints "ready" once it watches, then reads the log from byte OFFSET as it
+grows and prints the milliseconds from the record of the event "upgrade
+begin" to that of "upgrade received" (the last block is in and
+acknowledged). Each record is seen within 2 ms of its
 writing; exit status 1 when the download does not end within TIMEOUT_S.
 """
 import sys
@@ -22,6 +23,7 @@ def main():
     tail = b""
     with open(path, "rb") as log:
         log.seek(offset)
+        print("ready", flush=True)
         while time.monotonic() < deadline:
             chunk = log.read()
             if not chunk:
@@ -33,7 +35,7 @@ def main():
                 begun = now
                 text = text[text.index(BEGIN) + len(BEGIN):]
             if begun is not None and END in text:
-                print(round((now - begun) * 1000))
+                print(round((now - begun) * 1000), flush=True)
                 return 0
             tail = text[-64:]
     return 1

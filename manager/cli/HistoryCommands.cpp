@@ -91,8 +91,9 @@ int ShowCommand(const CommandOptions& options, const std::string& operand)
     const VersionOperand split = SplitOperand(folder, operand);
     NamedSettings named;
     if (split.version.empty()) {
-        named.settings = std::move(folder.LoadedConfiguration(folder.Configuration(split.configuration))->Settings());
-        named.configuration = folder.Configuration(split.configuration).name;
+        const FolderEntry configuration = folder.Configuration(split.configuration);
+        named.settings = std::move(folder.LoadedConfiguration(configuration)->Settings());
+        named.configuration = configuration.name;
     } else {
         named = folder.Version(split.configuration, split.version);
     }

@@ -57,9 +57,11 @@ TEST(SettingsComparison, ChangedAndOneSidedSettingsByName)
     EXPECT_TRUE(comparison.Differences()[5].OnlyRight());
     EXPECT_FALSE(SettingsComparison::DiffersOnlyInSentValue(comparison.Differences()[1]));
     EXPECT_TRUE(SettingsComparison::DiffersOnlyInSentValue(comparison.Differences()[2]));
-    for (const SettingDifference& setting : comparison.AllSettings())
-        if (setting.name == "Same")
+    for (const SettingDifference& setting : comparison.AllSettings()) {
+        if (setting.name == "Same") {
             EXPECT_FALSE(SettingsComparison::DiffersOnlyInSentValue(setting)) << "a setting that is the same";
+        }
+    }
     EXPECT_EQ(comparison.AllSettings().size(), 10u) << "the kind, 7 settings of both, one of each side";
 }
 

@@ -133,7 +133,7 @@ int ScriptedUi::AddressDialog(const AddressPrompt&,
   }
 }
 
-std::optional<PasswordEntry> ScriptedUi::PasswordDialog() {
+std::optional<PasswordEntry> ScriptedUi::PasswordDialog(const PasswordPrompt& prompt) {
   std::pair<std::string, std::string> entry;
   bool have = false;
   {
@@ -148,7 +148,8 @@ std::optional<PasswordEntry> ScriptedUi::PasswordDialog() {
     Record("password|cancel");
     UserAbort();
   }
-  Record("password|" + entry.first);  // the password itself is never recorded
+  // the password itself is never recorded
+  Record(std::string("password|") + (prompt.refused ? "refused|" : "") + entry.first);
   return PasswordEntry{entry.first, entry.second};
 }
 
@@ -175,6 +176,15 @@ void ScriptedUi::ShowUpgradeError(const std::string& text) {
 }
 
 void ScriptedUi::OpenProgress(Progress window, const std::string& title, int rangeMax) {
+  Open(window, title, rangeMax, "");
+}
+
+void ScriptedUi::OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
+  Open(Progress::DownloadWait, title, rangeMax, "|port " + std::to_string(servedPort));
+}
+
+void ScriptedUi::Open(Progress window, const std::string& title, int rangeMax,
+                      const std::string& more) {
   bool cancel = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -185,7 +195,8 @@ void ScriptedUi::OpenProgress(Progress window, const std::string& title, int ran
     auto it = cancelAt_.find(window);
     cancel = it != cancelAt_.end() && it->second == n;
   }
-  Record(std::string("open ") + Name(window) + "|" + title + "|" + std::to_string(rangeMax));
+  Record(std::string("open ") + Name(window) + "|" + title + "|" + std::to_string(rangeMax) +
+         more);
   if (cancel) {
     CloseProgress(window);
     UserAbort();

@@ -56,11 +56,15 @@ class ScriptedUi : public UpgradeUi {
   int WarningDialog(const std::string& productName) override;
   int AddressDialog(const AddressPrompt& prompt,
                     const std::function<bool(const AddressEntry&)>& accept) override;
-  std::optional<PasswordEntry> PasswordDialog() override;
+  using UpgradeUi::PasswordDialog;
+  // Recorded as "password|<user>", or "password|refused|<user>" after a refusal.
+  std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) override;
   int ConfirmDialog(const UpgradeConfirmation& confirmation) override;
   void SuccessDialog(const std::string& deviceAddress, const std::string& version) override;
   void ShowUpgradeError(const std::string& text) override;
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
+  // Recorded as the OpenProgress line followed by "|port <servedPort>".
+  void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) override;
   void SetProgressRange(Progress window, int rangeMax) override;
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
@@ -68,6 +72,7 @@ class ScriptedUi : public UpgradeUi {
 
  private:
   void Record(const std::string& line);
+  void Open(Progress window, const std::string& title, int rangeMax, const std::string& more);
   void PressCancelFromAnotherThread();
   int TakeAnswer(std::deque<int>& answers, int fallback);
 

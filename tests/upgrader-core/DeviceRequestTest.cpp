@@ -39,6 +39,15 @@ class RunDeviceRequestTest : public ::testing::Test {
                             ReplyBuffer(), kReplyCapacity);
   }
 
+  // The password windows shown, in order ("password|refused|<user>" after a refusal).
+  std::vector<std::string> PasswordEvents() const {
+    std::vector<std::string> shown;
+    for (const std::string& event : ui_.Events()) {
+      if (event.rfind("password|", 0) == 0) shown.push_back(event);
+    }
+    return shown;
+  }
+
   ScriptedUi ui_;
   UpgraderTestScope upgrader_{&ui_};
 };
@@ -83,7 +92,8 @@ TEST_F(RunDeviceRequestTest, RefusalWithTheSameNonceAsksAgainEveryTime) {
   });
   ui_.passwordEntries = {{"admin", "wrong1"}, {"admin", "wrong2"}, {"admin", "right"}};
   EXPECT_GT(Run(server), 0);
-  EXPECT_EQ(ui_.CountEvents("password|"), 3);
+  EXPECT_EQ(PasswordEvents(), (std::vector<std::string>{"password|admin", "password|refused|admin",
+                                                        "password|refused|admin"}));
   EXPECT_EQ(server.Requests().size(), 4u);
 }
 
@@ -96,7 +106,8 @@ TEST_F(RunDeviceRequestTest, RefusalWithAFreshNonceIsResentOnceSilently) {
   EXPECT_GT(Run(server), 0);
   // request 0: no password; 1: first password, refused with a new nonce;
   // 2: the silent resend, refused again; 3: after the second password entry
-  EXPECT_EQ(ui_.CountEvents("password|"), 2);
+  EXPECT_EQ(PasswordEvents(),
+            (std::vector<std::string>{"password|admin", "password|refused|admin"}));
   std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_FALSE(Authorized(requests[0]));

@@ -53,6 +53,8 @@ grep -q listening "$work/sim.out" || fail "kiv-sim did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 # The test suite runs with the offscreen platform; this program must reach Xvfb.
 export QT_QPA_PLATFORM=xcb
+# The address it remembers goes to a settings folder of this test's own.
+export XDG_CONFIG_HOME="$work/config"
 
 "$upgrader" > "$work/upgrader.out" 2>&1 &
 upgrader_pid=$!

@@ -34,6 +34,7 @@ class ProbeUi final : public UpgradeUi {
                     const std::function<bool(const AddressEntry&)>& accept) override {
     return accept({device_, 0}) ? 1 : 0;
   }
+  using UpgradeUi::PasswordDialog;
   std::optional<PasswordEntry> PasswordDialog() override {
     Print("password window: cancelled");
     UserAbort();

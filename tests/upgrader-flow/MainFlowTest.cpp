@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MainFlow.h"
+#include "ProductMatch.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
 
@@ -34,6 +35,50 @@ TEST(TwoStageDecision, DeviceVersionAgainstTheTransitionImage) {
     DecideUpgradeStages();
     EXPECT_EQ(context.Stage(), c.result) << c.deviceVersion;
   }
+}
+
+// The device's product name against the carried image's: a mismatch is only
+// told when both are known.
+TEST(ProductCheck, DeviceAgainstTheImagesProduct) {
+  const struct {
+    const char* device;
+    const char* image;
+    bool match;
+  } cases[] = {
+      {"QB5", "QB5", true},
+      {"QB4", "QB5", false},
+      {"KIV-800", "QB5", false},
+      {"kiv800", "KIV-800", true},     // case, "-" and blanks aside
+      {" KIV 800 ", "KIV-800", true},
+      {"KIV-8000", "KIV-800", false},  // no prefix matching
+      {"KIV-350", "KIV-340/350", true},  // a bare number takes the first part's letters
+      {"KIV-340", "KIV-340/350", true},
+      {"KIV-345", "KIV-340/350", false},
+      {"KIV-61", "KIV-63/KIV-61", true},
+      {"KIV-62", "KIV-63/KIV-61", false},
+      {"KIV-1700", "KIV1700", true},
+      {"QB5", "ODM-Product", true},  // an image of no known product
+      {"", "QB5", true},             // a device that names none
+      {"-", "QB5", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProductsMatch(c.device, c.image), c.match) << c.device << " / " << c.image;
+  }
+}
+
+// The confirm window is handed the image's product and whether it differs.
+TEST(Confirmation, CarriesTheProductWarning) {
+  UpgraderTestScope upgrader;
+  UpgradeContext& context = Context();
+  std::strcpy(context.imageProductName, "QB5");
+  std::strcpy(context.targetVersion, "5.2.1");
+  std::strcpy(context.identity.productName, "KIV-800");
+  UpgradeConfirmation confirmation = MakeConfirmation();
+  EXPECT_EQ(confirmation.imageProductName, "QB5");
+  EXPECT_TRUE(confirmation.productMismatch);
+  EXPECT_STREQ(confirmation.device.productName, "KIV-800");
+  std::strcpy(context.identity.productName, "QB5");
+  EXPECT_FALSE(MakeConfirmation().productMismatch);
 }
 
 TEST(UpgradeRequest, NamesThePcAddressPortAndFile) {

@@ -67,10 +67,16 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
   _exit(9);  // the listener should have ended the process long before
 }
 
-std::vector<std::string> StageEvents(const std::string& word, uint32_t size) {
+// The waiting window as it opens, told the port served.
+std::string OpenDownloadWaitEvent(uint16_t port) {
+  return "open DownloadWait|Waiting For Firmware Download Request From KIV|1000|port " +
+         std::to_string(port);
+}
+
+std::vector<std::string> StageEvents(const std::string& word, uint32_t size, uint16_t port) {
   const uint32_t blocks = size / 512 + 1;
   std::vector<std::string> events = {
-      "open DownloadWait|Waiting For Firmware Download Request From KIV|1000",
+      OpenDownloadWaitEvent(port),
       "close DownloadWait",
       "open UploadProgress|Uploading Firmware To KIV|" + std::to_string(blocks)};
   for (uint32_t block = 1; block <= blocks + 1; ++block) {
@@ -141,7 +147,8 @@ TEST_F(ListenerProcess, ServesTheTargetStageFromTheFirstFreePortThenEndsTheProce
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  std::vector<std::string> expected = StageEvents("Target", 3000);
+  // The waiting window names the port actually served, not the first one tried.
+  std::vector<std::string> expected = StageEvents("Target", 3000, first + 2);
   expected.push_back("success|5.2.1");
   EXPECT_EQ(ReadLines(eventFile_), expected);
 }
@@ -165,8 +172,8 @@ TEST_F(ListenerProcess, TwoStagesServeTheTransitionImageThenTheTargetImage) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  std::vector<std::string> expected = StageEvents("Transition", 2000);
-  for (const std::string& e : StageEvents("Target", 3000)) expected.push_back(e);
+  std::vector<std::string> expected = StageEvents("Transition", 2000, port);
+  for (const std::string& e : StageEvents("Target", 3000, port)) expected.push_back(e);
   expected.push_back("success|5.2.1");
   EXPECT_EQ(ReadLines(eventFile_), expected);
 }
@@ -177,15 +184,12 @@ TEST_F(ListenerProcess, CancelEndsTheProcessAndSendsTheDeviceNothing) {
   using Window = UpgradeUi::Progress;
   struct Case {
     Window window;
-    std::vector<std::string> events;
+    std::vector<std::string> events;  // after the waiting window's opening
   };
   const Case cases[] = {
-      {Window::DownloadWait,
-       {"open DownloadWait|Waiting For Firmware Download Request From KIV|1000",
-        "close DownloadWait", "error|Upgrade Failed: User Abort"}},
+      {Window::DownloadWait, {"close DownloadWait", "error|Upgrade Failed: User Abort"}},
       {Window::UploadProgress,
-       {"open DownloadWait|Waiting For Firmware Download Request From KIV|1000",
-        "close DownloadWait", "open UploadProgress|Uploading Firmware To KIV|6",
+       {"close DownloadWait", "open UploadProgress|Uploading Firmware To KIV|6",
         "close UploadProgress", "error|Upgrade Failed: User Abort"}},
   };
   for (const Case& c : cases) {
@@ -204,7 +208,11 @@ TEST_F(ListenerProcess, CancelEndsTheProcessAndSendsTheDeviceNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::vector<uint8_t> packet;
     EXPECT_FALSE(client.Receive(packet, 50)) << "sent " << OpcodeOf(packet);
-    EXPECT_EQ(ReadLines(eventFile_), c.events);
+    // Cancelled while waiting, the child may end before it reports its port,
+    // which is then the first one tried.
+    std::vector<std::string> expected{OpenDownloadWaitEvent(port != 0 ? port : 47469)};
+    expected.insert(expected.end(), c.events.begin(), c.events.end());
+    EXPECT_EQ(ReadLines(eventFile_), expected);
   }
 }
 

@@ -20,11 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "AddressDialog.h"
+#include "CommandLine.h"
 #include "ConfirmDialog.h"
 #include "DownloadWaitDialog.h"
 #include "ModalDriver.h"
@@ -246,6 +248,49 @@ TEST(UpgraderWindows, AddressDialogWithoutPcAddressesChoosesNone) {
   EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{{"192.168.0.10", -1}}));
 }
 
+// The address accepted in one run is offered, selected, in the next; an
+// address that was refused, or a Cancel, leaves the remembered one alone.
+TEST(UpgraderWindows, AddressDialogOffersTheLastAcceptedAddress) {
+  kivui::QtUpgradeUi ui;
+  HandedEntries handed;
+  struct Run {
+    QString offeredText;  // what the entry showed at opening
+    bool offeredSelected = false;
+  };
+  // Types `typed` (nullptr: nothing) and Return; after a refusal box, `key`.
+  auto run = [&](const char* typed, Qt::Key key) {
+    Run seen;
+    ModalDriver driver;
+    driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"), [&](QWidget* w) {
+      auto* entry = Control<QLineEdit>(w, 1000);
+      seen.offeredText = entry->text();
+      seen.offeredSelected = entry->selectedText() == entry->text() && !entry->text().isEmpty();
+      if (typed) QTest::keyClicks(entry, QString::fromLatin1(typed));
+      PressKey(w, Qt::Key_Return);
+    });
+    driver.Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                [](QWidget* w) { PressKey(w, Qt::Key_Return); });
+    driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"),
+                      [key](QWidget* w) { PressKey(w, key); });
+    ui.AddressDialog(Prompt(), handed.Accept());
+    return seen;
+  };
+  // First run: nothing remembered yet; "10.1.0.13" is accepted at once (the
+  // driver's later steps find no window and are left over).
+  Run first = run("10.1.0.13", Qt::Key_Escape);
+  EXPECT_EQ(first.offeredText, QString());
+  // Second run: offered and selected; "1.2.3" replaces it and is refused,
+  // then Escape.
+  Run second = run("1.2.3", Qt::Key_Escape);
+  EXPECT_EQ(second.offeredText, QStringLiteral("10.1.0.13"));
+  EXPECT_TRUE(second.offeredSelected);
+  // Third run: still 10.1.0.13; Return takes it as it stands.
+  Run third = run(nullptr, Qt::Key_Return);
+  EXPECT_EQ(third.offeredText, QStringLiteral("10.1.0.13"));
+  EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{
+                                {"10.1.0.13", 0}, {"1.2.3", 0}, {"10.1.0.13", 0}}));
+}
+
 TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   QString focusFirst, userFirst;
   {
@@ -283,6 +328,43 @@ TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   EXPECT_EQ(again.Entered().password, "");
 }
 
+// Asked again after a refusal, the window says so in a line between the
+// fields and the buttons; its size and help text stay as they are.
+TEST(UpgraderWindows, PasswordDialogSaysWhenTheDeviceRefused) {
+  kivui::QtUpgradeUi ui;
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "first");
+    QString help, line;
+    QSize size;
+    QRect lineArea, passwordArea, okArea;
+    ModalDriver driver;
+    driver.ThenTitled(QStringLiteral("Enter Password Information"), [&](QWidget* w) {
+      help = Text(w, 1007);
+      size = w->size();
+      if (auto* label = w->findChild<QLabel*>(QStringLiteral("refused"))) {
+        line = label->text();
+        lineArea = label->geometry();
+      }
+      passwordArea = Control<QLineEdit>(w, 1005)->geometry();
+      okArea = Control<QPushButton>(w, 1)->geometry();
+      QTest::keyClicks(Control<QLineEdit>(w, 1005), QStringLiteral("pw"));
+      PressKey(w, Qt::Key_Return);
+    });
+    const std::optional<PasswordEntry> entry = ui.PasswordDialog(PasswordPrompt{refused});
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->password, "pw");
+    EXPECT_EQ(help, QString::fromLatin1(kPasswordHelpText));
+    EXPECT_EQ(size, QSize(287, 384));
+    if (!refused) {
+      EXPECT_EQ(line, QString());
+      continue;
+    }
+    EXPECT_EQ(line, QStringLiteral("The KIV refused the user name or password."));
+    EXPECT_GE(lineArea.top(), passwordArea.bottom());
+    EXPECT_LE(lineArea.bottom(), okArea.top());
+  }
+}
+
 TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
   const QString note = QString(kConfirmText) +
                        "\n\nNote: Since your current firmware version\nis older than 3.1.7, this "
@@ -315,6 +397,37 @@ TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
       EXPECT_EQ(focus, "id1");
     }
   }
+}
+
+// A device of another product than the image's: a warning above the buttons,
+// which move down with the window's bottom; Upgrade still goes on.
+TEST(UpgraderWindows, ConfirmDialogWarnsOfAnotherProduct) {
+  struct Case {
+    bool twoStages;
+    QSize size;
+  } cases[] = {{false, QSize(258, 312)}, {true, QSize(279, 364)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twoStages ? "two stages" : "direct");
+    UpgradeConfirmation confirmation = Confirmation(c.twoStages);  // the device is a QB4
+    confirmation.imageProductName = "QB5";
+    confirmation.productMismatch = true;
+    kivui::ConfirmDialog dialog(confirmation);
+    EXPECT_EQ(dialog.size(), c.size);
+    auto* warning = dialog.findChild<QLabel*>(QStringLiteral("productWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(),
+              QStringLiteral("Warning: this firmware is for the QB5, but this KIV says it is a QB4."));
+    const QRect upgrade = Control<QPushButton>(&dialog, 1)->geometry();
+    EXPECT_GE(warning->geometry().top(), Control<QLineEdit>(&dialog, 1006)->geometry().bottom());
+    EXPECT_LE(warning->geometry().bottom(), upgrade.top());
+    EXPECT_EQ(Text(&dialog, 1006), QStringLiteral("QB4"));
+    ModalDriver driver;
+    driver.ThenTitled(QStringLiteral("Confirm Upgrade to Ver. 5.2.1"),
+                      [](QWidget* w) { PressKey(w, Qt::Key_Return); });
+    EXPECT_EQ(dialog.exec(), 1);
+  }
+  kivui::ConfirmDialog matching(Confirmation(false));
+  EXPECT_EQ(matching.findChild<QLabel*>(QStringLiteral("productWarning")), nullptr);
 }
 
 TEST(UpgraderWindows, WarningDialogDefaultsToCancel) {
@@ -369,10 +482,16 @@ TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
   windows.emplace_back(new kivui::WarningDialog("QB5"));
   windows.emplace_back(new kivui::AddressDialog(Prompt(true), handed.Accept()));
   windows.emplace_back(new kivui::PasswordDialog);
+  windows.emplace_back(new kivui::PasswordDialog(PasswordPrompt{true}));
   windows.emplace_back(new kivui::ConfirmDialog(Confirmation(true)));
+  UpgradeConfirmation otherProduct = Confirmation(false);
+  otherProduct.imageProductName = "QB5";
+  otherProduct.productMismatch = true;
+  windows.emplace_back(new kivui::ConfirmDialog(otherProduct));
   windows.emplace_back(new kivui::SuccessDialog("10.1.0.13", "5.2.1"));
   windows.emplace_back(new kivui::WaitDialog("Connecting with KIV@10.1.0.13"));
   windows.emplace_back(new kivui::DownloadWaitDialog("Waiting"));
+  windows.emplace_back(new kivui::DownloadWaitDialog("Waiting", 47123));
   windows.emplace_back(new kivui::UploadProgressDialog("Uploading Firmware To KIV"));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (auto& window : windows) {
@@ -389,6 +508,35 @@ TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
           << child->objectName().toStdString() << " " << child->metaObject()->className();
     }
     window->hide();
+  }
+}
+
+// Which starts go on to the windows: only a window system without its display
+// is stopped on the terminal; offscreen and the like need none.
+TEST(UpgraderCommandLine, StopsOnlyWhenTheWindowSystemHasNoDisplay) {
+  struct Case {
+    std::vector<const char*> args;
+    CommandLineEnvironment environment;  // QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY
+    int stoppedWith;                     // -1: goes on to the windows
+  } cases[] = {
+      {{}, {"", "", ""}, 1},
+      {{}, {"", ":0", ""}, -1},
+      {{}, {"", "", "wayland-0"}, -1},
+      {{}, {"xcb", "", ""}, 1},
+      {{}, {"wayland-egl", "", ""}, 1},
+      {{}, {"offscreen", "", ""}, -1},
+      {{"-platform", "offscreen"}, {"xcb", "", ""}, -1},
+      {{"-platform", "xcb"}, {"offscreen", "", ""}, 1},
+      {{"--version"}, {"offscreen", ":0", ""}, 0},
+      {{"-h"}, {"", "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"KivUpgrade"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(argv) + " platform " + c.environment.qpaPlatform);
+    const auto answer =
+        AnswerCommandLine(static_cast<int>(argv.size()), argv.data(), c.environment);
+    EXPECT_EQ(answer ? answer->exitCode : -1, c.stoppedWith);
   }
 }
 
@@ -455,6 +603,43 @@ TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
   EXPECT_LE(counter.count, 2);
   EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), 60000);
   EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), "Uploading 60000");
+}
+
+// Served from another port than 69, the waiting window names it in a line
+// between its text and its bar, and grows by that line; from 69, nothing.
+TEST(UpgraderWindows, DownloadWaitNamesThePortWhenItIsNot69) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  struct Case {
+    uint16_t port;
+    QString line;  // empty: none
+    int height;
+  } cases[] = {
+      {69, QString(), 229},
+      {70, QStringLiteral("This PC serves the firmware from UDP port 70, not 69: let the KIV "
+                          "reach that port through any firewall on this PC."),
+       262},
+      {47123, QStringLiteral("This PC serves the firmware from UDP port 47123, not 69: let the "
+                             "KIV reach that port through any firewall on this PC."),
+       262},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    RunBesideGui([&] { ui.OpenDownloadWait("Waiting For Firmware Download Request From KIV",
+                                           1000, c.port); });
+    kivui::ProgressWindow* window = ui.Window(P::DownloadWait);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Text(window, 1022), kDownloadWaitText);
+    EXPECT_EQ(window->size(), QSize(405, c.height));
+    EXPECT_EQ(window->Bar()->maximum(), 1000);
+    auto* line = window->findChild<QLabel*>(QStringLiteral("servedPort"));
+    EXPECT_EQ(line ? line->text() : QString(), c.line);
+    if (line) {
+      EXPECT_GE(line->geometry().top(), Control<QPlainTextEdit>(window, 1022)->geometry().bottom());
+      EXPECT_LE(line->geometry().bottom(), window->Bar()->geometry().top());
+    }
+    RunBesideGui([&] { ui.CloseProgress(P::DownloadWait); });
+  }
 }
 
 // However fast the blocks come, the window takes them at most every 30 ms, and
@@ -541,7 +726,7 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
     SetUi(&ui);
     ModalDriver driver;
     driver.ThenTitled("Enter Password Information", [](QWidget* w) { Click(w, 2); });
-    RunBesideGui([] { Ui().PasswordDialog(); });
+    RunBesideGui([] { Ui().PasswordDialog(PasswordPrompt{}); });
     std::fprintf(stderr, "still running\n");
   };
   EXPECT_EXIT(cancelPassword(), ::testing::ExitedWithCode(0), kAbortSeen);
@@ -552,9 +737,15 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
 int main(int argc, char** argv) {
   // The windows are driven offscreen, also when the build lists the tests.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The user's settings go to a folder of this run's own.
+  char settingsFolder[] = "/tmp/upgrader-ui-settings-XXXXXX";
+  if (!mkdtemp(settingsFolder)) return 2;
+  setenv("XDG_CONFIG_HOME", settingsFolder, 1);
   QApplication application(argc, argv);
   kivui::UseDialogFont();
   ::testing::InitGoogleTest(&argc, argv);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::filesystem::remove_all(settingsFolder);
+  return result;
 }

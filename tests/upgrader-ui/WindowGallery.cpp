@@ -75,15 +75,33 @@ QWidget* MakeWindow(const std::string& name) {
     });
     return dialog;
   }
+  if (name == "address-remembered") {
+    AddressPrompt prompt = SampleAddressPrompt(false);
+    prompt.offeredAddress = "192.168.1.31";
+    return new kivui::AddressDialog(prompt, AcceptAny);
+  }
   if (name == "password") return new kivui::PasswordDialog;
+  if (name == "password-refused") return new kivui::PasswordDialog(PasswordPrompt{true});
   if (name == "confirm") return new kivui::ConfirmDialog(SampleConfirmation(false));
   if (name == "confirm-two-stage") return new kivui::ConfirmDialog(SampleConfirmation(true));
+  if (name == "confirm-other-product") {
+    UpgradeConfirmation confirmation = SampleConfirmation(false);
+    std::strcpy(confirmation.device.productName, "KIV-800");
+    confirmation.imageProductName = "QB5";
+    confirmation.productMismatch = true;
+    return new kivui::ConfirmDialog(confirmation);
+  }
   if (name == "wait") {
     return Progress(new kivui::WaitDialog("Connecting with KIV@192.168.1.31"), 100, 37);
   }
   if (name == "download-wait") {
     return Progress(new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV"),
                     1000, 420);
+  }
+  if (name == "download-wait-port") {
+    return Progress(
+        new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV", 47123),
+        1000, 420);
   }
   if (name == "upload") {
     return Progress(new kivui::UploadProgressDialog(
@@ -111,8 +129,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kivui::UseDialogFont();
   if (argc < 2) {
-    std::puts("warning address address-phone address-invalid password confirm confirm-two-stage "
-              "wait download-wait upload reboot-wait success error");
+    std::puts("warning address address-phone address-invalid address-remembered password "
+              "password-refused confirm confirm-two-stage confirm-other-product wait "
+              "download-wait download-wait-port upload reboot-wait success error");
     return 0;
   }
   std::unique_ptr<QWidget> window(MakeWindow(argv[1]));

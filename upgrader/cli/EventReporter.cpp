@@ -58,8 +58,6 @@ void EventReporter::EndBar() {
   barShown_ = false;
 }
 
-void EventReporter::Note(const std::string& text) { Line(text); }
-
 void EventReporter::Identity(const UpgradeConfirmation& confirmation) {
   const DeviceIdentity& device = confirmation.device;
   nlohmann::ordered_json event = {{"event", "identity"},

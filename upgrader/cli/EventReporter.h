@@ -25,8 +25,6 @@ class EventReporter {
   // (empty when none), and the failure text (empty on success).
   nlohmann::ordered_json Result(const std::string& status, int exitCode, const std::string& version,
                         const std::string& message);
-  // A line for the person at the terminal only.
-  void Note(const std::string& text);
 
  private:
   void Emit(const nlohmann::ordered_json& event);

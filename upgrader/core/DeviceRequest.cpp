@@ -127,7 +127,9 @@ int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t de
       resendUsed = true;
       continue;
     }
-    const std::optional<PasswordEntry> entry = Ui().PasswordDialog();
+    // A password already given and challenged again has been refused.
+    const std::optional<PasswordEntry> entry =
+        Ui().PasswordDialog(PasswordPrompt{auth.password[0] != '\0'});
     if (!entry) UserAbort();
     StorePasswordEntry(entry->userName, entry->password);
     resendUsed = false;

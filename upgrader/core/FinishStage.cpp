@@ -46,8 +46,8 @@ const char* StageWord(UpgradeStage stage) {
   return stage == UpgradeStage::Target ? "Target" : "Transition";
 }
 
-void OpenDownloadWait() {
-  Ui().OpenProgress(UpgradeUi::Progress::DownloadWait, kDownloadWaitCaption, kDownloadWaitRange);
+void OpenDownloadWait(uint16_t servedPort) {
+  Ui().OpenDownloadWait(kDownloadWaitCaption, kDownloadWaitRange, servedPort);
   Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, 0);
 }
 

@@ -19,8 +19,8 @@ constexpr size_t kProgressTitleCapacity = 160;  // the longest title and its zer
 // "Target" or "Transition", as the titles say it.
 const char* StageWord(UpgradeStage stage);
 
-// The waiting window, with its bar at 0 of 1000.
-void OpenDownloadWait();
+// The waiting window, with its bar at 0 of 1000, naming the UDP port served.
+void OpenDownloadWait(uint16_t servedPort);
 
 // The upload window for a transfer of blockCount blocks (the bar's range is
 // the low 16 bits of it).

@@ -7,6 +7,7 @@
 
 #include "DeviceRequester.h"
 #include "Platform.h"
+#include "ProductMatch.h"
 #include "StartUp.h"
 #include "TftpServer.h"
 #include "UpgradeContext.h"
@@ -44,6 +45,8 @@ bool AcceptAddressEntry(const AddressEntry& entry) {
   return AcceptDeviceAddress(entry.deviceAddress, entry.localAddressIndex);
 }
 
+}  // namespace
+
 UpgradeConfirmation MakeConfirmation() {
   const UpgradeContext& context = Context();
   UpgradeConfirmation confirmation;
@@ -51,10 +54,11 @@ UpgradeConfirmation MakeConfirmation() {
   confirmation.targetVersion = context.targetVersion;
   confirmation.twoStages = context.Stage() == UpgradeStage::Transition;
   if (confirmation.twoStages) confirmation.transitionVersion = context.transitionVersion;
+  confirmation.imageProductName = context.imageProductName;
+  confirmation.productMismatch =
+      !ProductsMatch(context.identity.productName, context.imageProductName);
   return confirmation;
 }
-
-}  // namespace
 
 std::string UpgradeRequestPath(uint16_t port) {
   const uint32_t a = Context().localAddress;

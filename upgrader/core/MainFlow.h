@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "UpgradeUi.h"
+
 // Runs the flow through Ui(). Returns (always 0) when the user stops before
 // the upgrade or the device does not answer; otherwise the listener thread
 // ends the process and this never returns.
@@ -21,6 +23,9 @@ std::string UpgradeRequestPath(uint16_t port);
 // the read request is what counts, but a refusal shortens the wait and is
 // named when no request comes.
 void SendUpgradeRequest(uint16_t port);
+
+// What the confirm window shows, from the device's page and the carried image.
+UpgradeConfirmation MakeConfirmation();
 
 // In a two-stage build, makes the upgrade direct (stage Target) when the
 // device's software version is at least the transition image's and does not

@@ -251,7 +251,7 @@ void ListenForRequest(TftpListener* listener) {
 }
 
 bool RunListenerStage(TftpListener& listener, int waitLimitMs) {
-  OpenDownloadWait();
+  OpenDownloadWait(listener.port);
   SetNonBlocking(listener.socket);
   TftpReadRequest request;
   bool accepted = AwaitReadRequest(listener, request, waitLimitMs);

@@ -13,6 +13,7 @@
 // UserAbort(), which shows "Upgrade Failed: User Abort" and ends the process.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct AddressPrompt {
   bool phone = false;         // the image is for a phone: its help text and picture
   std::string targetVersion;  // the version the device will get
   std::vector<std::string> localAddresses;  // the PC's addresses, dotted; the first is chosen
+  // What the address entry starts with, selected so that typing replaces it;
+  // empty: nothing. A front end that remembers the last address puts it here.
+  std::string offeredAddress;
 };
 
 // What the user entered in the address window.
@@ -42,6 +46,13 @@ struct PasswordEntry {
   std::string password;  // memory only: never traced, logged or written anywhere
 };
 
+// What the password window shows beyond its fixed texts.
+struct PasswordPrompt {
+  // The device has refused the user name and password last given (it asked
+  // again after a request that carried them): the window says so.
+  bool refused = false;
+};
+
 // What the confirm window shows before anything is sent to the device.
 struct UpgradeConfirmation {
   DeviceIdentity device;  // as the device's page reported it
@@ -49,6 +60,11 @@ struct UpgradeConfirmation {
   // Through the transition image first: the window's note names its version.
   bool twoStages = false;
   std::string transitionVersion;
+  // The product the carried image is for, and whether the device's product
+  // name differs from it (ProductsMatch): the window then warns, and the user
+  // may still go on.
+  std::string imageProductName;
+  bool productMismatch = false;
 };
 
 class UpgradeUi {
@@ -63,8 +79,14 @@ class UpgradeUi {
                             const std::function<bool(const AddressEntry&)>& accept) = 0;
   // Cancel ends the process through UserAbort() and does not come back. A
   // front end with no entry to give returns none: the upgrade then ends as
-  // cancelled.
-  virtual std::optional<PasswordEntry> PasswordDialog() = 0;
+  // cancelled. The flow calls the form with the prompt; a front end that shows
+  // nothing of it may override the form without (and should then say `using
+  // UpgradeUi::PasswordDialog;`).
+  virtual std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) {
+    (void)prompt;
+    return PasswordDialog();
+  }
+  virtual std::optional<PasswordEntry> PasswordDialog() { return std::nullopt; }
   virtual int ConfirmDialog(const UpgradeConfirmation& confirmation) = 0;
   // version: what the device reports after the upgrade.
   virtual void SuccessDialog(const std::string& deviceAddress, const std::string& version) = 0;
@@ -79,6 +101,13 @@ class UpgradeUi {
     UploadProgress,  // the transfer, then the reboot wait
   };
   virtual void OpenProgress(Progress window, const std::string& title, int rangeMax) = 0;
+  // The DownloadWait window, told the UDP port the image is served from: it
+  // names the port when it is not the standard 69, so that a firewall can be
+  // opened for it. By default the plain window.
+  virtual void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
+    (void)servedPort;
+    OpenProgress(Progress::DownloadWait, title, rangeMax);
+  }
   virtual void SetProgressRange(Progress window, int rangeMax) = 0;
   virtual void SetProgressPosition(Progress window, int position) = 0;
   virtual void SetProgressTitle(Progress window, const std::string& title) = 0;

@@ -67,6 +67,8 @@ AddressDialog::AddressDialog(const AddressPrompt& prompt,
   AddTextBox(1008, 13, 42, 148, 56, prompt.phone ? kPhoneHelpText : kAdapterHelpText);
   addressEntry_ = AddEntry(1000, 26, 103, 109, 15, QString());
   addressEntry_->setMaxLength(AddressEntry::kMaxChars);
+  addressEntry_->setText(QString::fromStdString(prompt.offeredAddress));
+  addressEntry_->selectAll();
   QPushButton* ok = AddButton(1, 26, 126, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 86, 126, 50, 14, QStringLiteral("Cancel"));
   SetDefaultButton(ok);

@@ -19,7 +19,15 @@ const char* const kTwoStageNote =
     "requires additional steps and will be\r\n"
     "slightly longer.\r\n";
 
+const char* const kProductWarning =
+    "Warning: this firmware is for the %1, but this KIV says it is a %2.";
+
 namespace {
+
+// The warning's place, from the buttons' row up, and what it adds below.
+constexpr int kWarningRise = 6;
+constexpr int kWarningHeight = 27;  // dialog units: up to three lines
+constexpr int kWarningGrowth = kWarningHeight - kWarningRise + 5;
 
 struct Layout {
   int width, height;
@@ -39,6 +47,10 @@ const Layout& LayoutFor(const UpgradeConfirmation& confirmation) {
   return confirmation.twoStages ? kTwoStage : kDirect;
 }
 
+int Growth(const UpgradeConfirmation& confirmation) {
+  return confirmation.productMismatch ? kWarningGrowth : 0;
+}
+
 QString Caption(const UpgradeConfirmation& confirmation) {
   return QStringLiteral("Confirm Upgrade to Ver. %1")
       .arg(QString::fromStdString(confirmation.targetVersion));
@@ -54,9 +66,11 @@ QString Text(const UpgradeConfirmation& confirmation) {
 }  // namespace
 
 ConfirmDialog::ConfirmDialog(const UpgradeConfirmation& confirmation)
-    : TemplateDialog(LayoutFor(confirmation).width, LayoutFor(confirmation).height,
+    : TemplateDialog(LayoutFor(confirmation).width,
+                     LayoutFor(confirmation).height + Growth(confirmation),
                      Caption(confirmation)) {
   const Layout& layout = LayoutFor(confirmation);
+  const int buttonsY = layout.buttonsY + Growth(confirmation);
   const DeviceIdentity& identity = confirmation.device;
   AddTextBox(1007, layout.textX, layout.textY, 142, layout.textHeight, Text(confirmation));
   const struct {
@@ -76,9 +90,16 @@ ConfirmDialog::ConfirmDialog(const UpgradeConfirmation& confirmation)
     AddReadOnlyLine(rows[row].id, layout.boxX, layout.rowBoxY[row], 67, 14,
                     QString::fromLatin1(rows[row].value), true);
   }
-  QPushButton* upgrade = AddButton(1, layout.upgradeX, layout.buttonsY, 50, 14,
+  if (confirmation.productMismatch) {
+    AddWarning(QStringLiteral("productWarning"), 8, layout.buttonsY - kWarningRise,
+               layout.width - 16, kWarningHeight,
+               QString::fromUtf8(kProductWarning)
+                   .arg(QString::fromStdString(confirmation.imageProductName),
+                        QString::fromLatin1(identity.productName)));
+  }
+  QPushButton* upgrade = AddButton(1, layout.upgradeX, buttonsY, 50, 14,
                                    QStringLiteral("Upgrade"));
-  QPushButton* cancel = AddButton(2, layout.cancelX, layout.buttonsY, 50, 14,
+  QPushButton* cancel = AddButton(2, layout.cancelX, buttonsY, 50, 14,
                                   QStringLiteral("Cancel"));
   SetDefaultButton(upgrade);
   upgrade->setFocus();

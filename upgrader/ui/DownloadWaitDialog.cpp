@@ -1,5 +1,6 @@
 #include "DownloadWaitDialog.h"
 
+#include <QLabel>
 
 namespace kivui {
 
@@ -14,10 +15,31 @@ const char* const kDownloadWaitText =
     "KIV are on the same LAN subnet; it will not work for example if this PC is behind a "
     "router while the KIV is in front of it.";
 
-DownloadWaitDialog::DownloadWaitDialog(const QString& title) : ProgressWindow(270, 141, title) {
+const char* const kServedPortText =
+    "This PC serves the firmware from UDP port %1, not 69: let the KIV reach that port "
+    "through any firewall on this PC.";
+
+namespace {
+
+constexpr int kPortLineHeight = 18;  // dialog units: two lines of text
+constexpr int kPortLineGrowth = kPortLineHeight + 2;
+
+int Growth(uint16_t servedPort) { return servedPort == kStandardTftpPort ? 0 : kPortLineGrowth; }
+
+}  // namespace
+
+DownloadWaitDialog::DownloadWaitDialog(const QString& title, uint16_t servedPort)
+    : ProgressWindow(270, 141 + Growth(servedPort), title) {
+  const int growth = Growth(servedPort);
   AddTextBox(1022, 10, 8, 250, 86, kDownloadWaitText);
-  PlaceBar(10, 100, 250, 12);
-  PlaceCancel(110, 119, 50, 14);
+  if (growth > 0) {
+    QLabel* line = AddLabel(10, 97, 250, kPortLineHeight,
+                            QString::fromUtf8(kServedPortText).arg(static_cast<unsigned>(servedPort)), Qt::AlignLeft);
+    line->setObjectName(QStringLiteral("servedPort"));
+    line->setWordWrap(true);
+  }
+  PlaceBar(10, 100 + growth, 250, 12);
+  PlaceCancel(110, 119 + growth, 50, 14);
 }
 
 }  // namespace kivui

@@ -27,7 +27,9 @@ const char* const kPasswordHelpText =
     "without first reentering service configuration\r\n"
     "information.";
 
-PasswordDialog::PasswordDialog()
+const char* const kPasswordRefusedText = "The KIV refused the user name or password.";
+
+PasswordDialog::PasswordDialog(const PasswordPrompt& prompt)
     : TemplateDialog(191, 236, QStringLiteral("Enter Password Information")) {
   AddTextBox(1007, 15, 9, 165, 152, kPasswordHelpText);
   AddLabel(18, 170, 44, 8, QStringLiteral("User"), Qt::AlignRight);
@@ -37,6 +39,11 @@ PasswordDialog::PasswordDialog()
   passwordEntry_ = AddEntry(1005, 68, 186, 85, 14, QString());
   passwordEntry_->setEchoMode(QLineEdit::Password);
   passwordEntry_->setMaxLength(PasswordEntry::kMaxChars);
+  if (prompt.refused) {
+    // In the gap between the fields and the buttons, so the window keeps its size.
+    AddWarning(QStringLiteral("refused"), 15, 201, 165, 9,
+               QString::fromUtf8(kPasswordRefusedText));
+  }
   QPushButton* ok = AddButton(1, 32, 210, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 104, 210, 50, 14, QStringLiteral("Cancel"));
   SetDefaultButton(ok);

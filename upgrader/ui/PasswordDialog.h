@@ -1,7 +1,8 @@
 // The administrator's user name and password, asked for when the device
 // answers with a Digest challenge. exec() gives 1 once both were entered
 // (Entered() then holds them), 0 for Cancel. Every opening starts again from
-// "admin" and an empty password.
+// "admin" and an empty password. After a refusal a line below the fields
+// says that the device refused them.
 #pragma once
 
 #include "TemplateDialog.h"
@@ -12,12 +13,13 @@ class QLineEdit;
 namespace kivui {
 
 extern const char* const kPasswordHelpText;
+extern const char* const kPasswordRefusedText;
 
 class PasswordDialog : public TemplateDialog {
   Q_OBJECT
 
  public:
-  PasswordDialog();
+  explicit PasswordDialog(const PasswordPrompt& prompt = {});
 
   const PasswordEntry& Entered() const { return entered_; }
 

@@ -12,6 +12,7 @@
 #include "ErrorBox.h"
 #include "PasswordDialog.h"
 #include "SuccessDialog.h"
+#include "UpgraderSettings.h"
 #include "UploadProgressDialog.h"
 #include "WaitDialog.h"
 #include "WarningDialog.h"
@@ -53,20 +54,30 @@ int QtUpgradeUi::WarningDialog(const std::string& productName) {
   });
 }
 
+// The entry starts with the last address accepted in an earlier run, and an
+// accepted address is kept for the next one.
 int QtUpgradeUi::AddressDialog(const AddressPrompt& prompt,
                                const std::function<bool(const AddressEntry&)>& accept) {
   return RunOnGuiThread([&prompt, &accept] {
-    kivui::AddressDialog dialog(prompt, accept);
+    AddressPrompt offered = prompt;
+    if (offered.offeredAddress.empty()) {
+      offered.offeredAddress = UpgraderSettings::LastDeviceAddress().toStdString();
+    }
+    kivui::AddressDialog dialog(offered, [&accept](const AddressEntry& entry) {
+      if (!accept(entry)) return false;
+      UpgraderSettings::SetLastDeviceAddress(QString::fromStdString(entry.deviceAddress));
+      return true;
+    });
     return dialog.exec();
   });
 }
 
-std::optional<PasswordEntry> QtUpgradeUi::PasswordDialog() {
+std::optional<PasswordEntry> QtUpgradeUi::PasswordDialog(const PasswordPrompt& prompt) {
   std::optional<PasswordEntry> entered;
-  RunOnGuiThread([this, &entered] {
+  RunOnGuiThread([this, &entered, &prompt] {
     int result = 0;
     {
-      kivui::PasswordDialog dialog;
+      kivui::PasswordDialog dialog(prompt);
       result = dialog.exec();
       if (result == 1) entered = dialog.Entered();
     }
@@ -101,22 +112,33 @@ void QtUpgradeUi::ShowUpgradeError(const std::string& text) {
 
 void QtUpgradeUi::OpenProgress(Progress window, const std::string& title, int rangeMax) {
   const QString caption = QString::fromStdString(title);
-  RunOnGuiThread([this, window, caption, rangeMax] {
+  Open(window, rangeMax, [window, caption]() -> std::unique_ptr<ProgressWindow> {
+    switch (window) {
+      case Progress::Wait: return std::make_unique<WaitDialog>(caption);
+      case Progress::DownloadWait: return std::make_unique<DownloadWaitDialog>(caption);
+      case Progress::UploadProgress: return std::make_unique<UploadProgressDialog>(caption);
+    }
+    return nullptr;
+  });
+}
+
+void QtUpgradeUi::OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
+  const QString caption = QString::fromStdString(title);
+  Open(Progress::DownloadWait, rangeMax, [caption, servedPort] {
+    return std::make_unique<DownloadWaitDialog>(caption, servedPort);
+  });
+}
+
+void QtUpgradeUi::Open(Progress window, int rangeMax,
+                       std::function<std::unique_ptr<ProgressWindow>()> make) {
+  RunOnGuiThread([this, window, rangeMax, &make] {
     ProgressSlot& slot = Slot(window);
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.positionChanged = slot.titleChanged = false;
     }
     if (slot.window) slot.window->Dismiss();
-    switch (window) {
-      case Progress::Wait: slot.window = std::make_unique<WaitDialog>(caption); break;
-      case Progress::DownloadWait:
-        slot.window = std::make_unique<DownloadWaitDialog>(caption);
-        break;
-      case Progress::UploadProgress:
-        slot.window = std::make_unique<UploadProgressDialog>(caption);
-        break;
-    }
+    slot.window = make();
     slot.window->SetCancelHandler([this] { AbortFromGui(); });
     slot.window->SetRange(rangeMax);
     slot.window->SetPosition(0);

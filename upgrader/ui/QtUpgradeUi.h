@@ -44,12 +44,14 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   int WarningDialog(const std::string& productName) override;
   int AddressDialog(const AddressPrompt& prompt,
                     const std::function<bool(const AddressEntry&)>& accept) override;
-  std::optional<PasswordEntry> PasswordDialog() override;
+  using UpgradeUi::PasswordDialog;
+  std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) override;
   int ConfirmDialog(const UpgradeConfirmation& confirmation) override;
   void SuccessDialog(const std::string& deviceAddress, const std::string& version) override;
   void ShowUpgradeError(const std::string& text) override;
 
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
+  void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) override;
   void SetProgressRange(Progress window, int rangeMax) override;
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
@@ -70,6 +72,8 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
     std::chrono::steady_clock::time_point lastApplied;  // GUI thread only
   };
 
+  // Opens the window `make` builds (on the GUI thread) in the slot of `window`.
+  void Open(Progress window, int rangeMax, std::function<std::unique_ptr<ProgressWindow>()> make);
   bool OnGuiThread() const;
   int RunOnGuiThread(const std::function<int()>& work);
   void PostUpdate(Progress window);

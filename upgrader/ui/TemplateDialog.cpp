@@ -97,6 +97,17 @@ QProgressBar* TemplateDialog::AddProgressBar(int id, int x, int y, int width, in
   return bar;
 }
 
+QLabel* TemplateDialog::AddWarning(const QString& name, int x, int y, int width, int height,
+                                   const QString& text) {
+  QLabel* warning = AddLabel(x, y, width, height, text, Qt::AlignHCenter);
+  warning->setObjectName(name);
+  warning->setWordWrap(true);
+  QPalette palette = warning->palette();
+  palette.setColor(QPalette::WindowText, QColor(0xa0, 0x10, 0x10));
+  warning->setPalette(palette);
+  return warning;
+}
+
 void TemplateDialog::SetDefaultButton(QPushButton* button) {
   for (QPushButton* other : findChildren<QPushButton*>()) other->setDefault(other == button);
 }

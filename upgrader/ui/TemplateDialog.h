@@ -42,6 +42,10 @@ class TemplateDialog : public QDialog {
                    Qt::Alignment alignment);
   QPushButton* AddButton(int id, int x, int y, int width, int height, const QString& text);
   QProgressBar* AddProgressBar(int id, int x, int y, int width, int height);
+  // A line (wrapped when long) that draws the eye to a problem, under its
+  // object name.
+  QLabel* AddWarning(const QString& name, int x, int y, int width, int height,
+                     const QString& text);
   // The button that Enter presses when no other button has the focus.
   void SetDefaultButton(QPushButton* button);
 };
