@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "TransferControl.h"
 #include "VarnelTransfer.h"
 
 namespace {
@@ -77,11 +78,20 @@ HeaderList CommonHeaders() {
   return headers;
 }
 
+// libcurl calls it often while data flows and about once a second while the
+// device is silent; a non-zero result ends the exchange with
+// CURLE_ABORTED_BY_CALLBACK.
+int ReportProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* control = static_cast<TransferControl*>(user);
+  control->SetProgress(sent, received);
+  return control->CancelRequested() ? 1 : 0;
+}
+
 bool IsSuccess(long status) { return status >= 200 && status <= 299; }
 
 class CurlDeviceHttp final : public DeviceHttp {
  public:
-  explicit CurlDeviceHttp(const TransferTimeouts& timeouts) : timeouts_(timeouts) {
+  CurlDeviceHttp(const TransferTimeouts& timeouts, TransferControl* control) : timeouts_(timeouts), control_(control) {
     InitCurlOnce();
     easy_.reset(curl_easy_init());
     if (!easy_) throw DeviceHttpError("Unable to start the HTTP client");
@@ -133,6 +143,11 @@ class CurlDeviceHttp final : public DeviceHttp {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
+    if (control_) {
+      curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+      curl_easy_setopt(easy, CURLOPT_XFERINFODATA, control_);
+    }
   }
 
   void Perform(Reply& reply) {
@@ -140,6 +155,7 @@ class CurlDeviceHttp final : public DeviceHttp {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &reply);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
     const CURLcode result = curl_easy_perform(easy);
+    if (result == CURLE_ABORTED_BY_CALLBACK && control_) throw DeviceExchangeCancelled(CancelledText());
     if (result == CURLE_GOT_NOTHING) throw DeviceClosedEarly(ErrorText(result));
     if (result == CURLE_WRITE_ERROR && reply.tooLarge) {
       throw DeviceHttpError("Reply larger than " + std::to_string(kMaxDevicePageBytes) + " bytes");
@@ -159,11 +175,17 @@ class CurlDeviceHttp final : public DeviceHttp {
     }
   }
 
+  std::string CancelledText() const {
+    if (control_->BytesSent() == 0) return "cancelled";
+    return "cancelled after " + std::to_string(control_->BytesSent()) + " bytes had been sent";
+  }
+
   std::string ErrorText(CURLcode result) const {
     return errorText_[0] != '\0' ? std::string(errorText_) : std::string(curl_easy_strerror(result));
   }
 
   TransferTimeouts timeouts_;
+  TransferControl* control_ = nullptr;  // none: the exchange cannot be cancelled
   EasyHandle easy_;
   char errorText_[CURL_ERROR_SIZE] = {};
 };
@@ -171,5 +193,9 @@ class CurlDeviceHttp final : public DeviceHttp {
 }  // namespace
 
 std::unique_ptr<DeviceHttp> MakeDeviceHttp(const TransferTimeouts& timeouts) {
-  return std::make_unique<CurlDeviceHttp>(timeouts);
+  return std::make_unique<CurlDeviceHttp>(timeouts, nullptr);
+}
+
+std::unique_ptr<DeviceHttp> MakeDeviceHttp(const TransferTimeouts& timeouts, TransferControl& control) {
+  return std::make_unique<CurlDeviceHttp>(timeouts, &control);
 }

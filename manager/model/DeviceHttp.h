@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+class TransferControl;
 struct TransferTimeouts;
 
 // Any failure of an exchange: the message is the reply's status line for a
@@ -30,6 +31,13 @@ class DeviceErrorStatus : public DeviceHttpError {
   using DeviceHttpError::DeviceHttpError;
 };
 
+// The user asked the exchange to stop (TransferControl::RequestCancel). The
+// message says whether any of a POST's body had left when it stopped.
+class DeviceExchangeCancelled : public DeviceHttpError {
+ public:
+  using DeviceHttpError::DeviceHttpError;
+};
+
 class DeviceHttp {
  public:
   virtual ~DeviceHttp() = default;
@@ -47,3 +55,6 @@ inline constexpr std::size_t kMaxDevicePageBytes = 16u * 1024u * 1024u;
 
 // The libcurl client: plain http only, no proxy, no redirects followed.
 std::unique_ptr<DeviceHttp> MakeDeviceHttp(const TransferTimeouts& timeouts);
+// The same, reporting its progress to control and ending with
+// DeviceExchangeCancelled once control asks it to; control must outlive it.
+std::unique_ptr<DeviceHttp> MakeDeviceHttp(const TransferTimeouts& timeouts, TransferControl& control);

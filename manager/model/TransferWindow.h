@@ -2,7 +2,10 @@
 // that started it.
 #pragma once
 
+#include <functional>
 #include <string>
+
+class TransferControl;
 
 // The manager's main window implements it; tests use stand-ins.
 class TransferWindow {
@@ -17,4 +20,13 @@ class TransferWindow {
   virtual void BeginBusyCursor() = 0;
   // Restores the remembered cursor.
   virtual void EndBusyCursor() = 0;
+  // Runs the device exchange of a transfer and returns once it has ended.
+  // exchange throws nothing and touches nothing of the window or the
+  // entries, so a window may run it on another thread and keep answering
+  // meanwhile; it stops early once control is asked to cancel. By default
+  // it runs here and now.
+  virtual void RunExchange(const std::function<void()>& exchange, TransferControl& control) {
+    static_cast<void>(control);
+    exchange();
+  }
 };

@@ -1,11 +1,14 @@
 #include "VarnelTransfer.h"
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "DeviceAddress.h"
 #include "DeviceHttp.h"
 #include "DeviceKind.h"
+#include "TransferControl.h"
 #include "VarnelError.h"
 #include "VarnelSettings.h"
 
@@ -86,6 +89,25 @@ bool HasUsableAddress(const TransferEntry& device, TransferWindow& window, const
   return false;
 }
 
+// Runs one exchange with the device through the window, which may run it on
+// another thread and let the user cancel it; what the exchange raised is
+// raised here, on the caller's thread.
+void RunDeviceExchange(TransferWindow& window, const TransferTimeouts& timeouts, TransferControl& control,
+                       const std::function<void(DeviceHttp&)>& exchange) {
+  std::exception_ptr failure;
+  window.RunExchange(
+      [&] {
+        try {
+          const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts, control);
+          exchange(*client);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      control);
+  if (failure) std::rethrow_exception(failure);
+}
+
 // A status line is the device's own answer; any other failure is the
 // client's description, which need not name the device.
 std::string ExchangeErrorText(const TransferEntry& device, const DeviceHttpError& error) {
@@ -97,9 +119,12 @@ std::string ExchangeErrorText(const TransferEntry& device, const DeviceHttpError
 Outcome FetchSettingsPage(const TransferEntry& device, TransferWindow& window, const TransferTimeouts& timeouts,
                           const std::string& boxHeading, std::string& page) {
   if (!HasUsableAddress(device, window, boxHeading)) return Outcome::Failed();
+  const std::string url = DeviceUrl(device, kSettingsPagePath);
+  TransferControl control;
   try {
-    const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
-    page = client->Get(DeviceUrl(device, kSettingsPagePath));
+    RunDeviceExchange(window, timeouts, control, [&](DeviceHttp& client) { page = client.Get(url); });
+  } catch (const DeviceExchangeCancelled& cancelled) {
+    return Outcome::Failed(cancelled.what());
   } catch (const DeviceClosedEarly&) {
     return Outcome::Failed("the device closed the connection without sending its page; try again");
   } catch (const DeviceHttpError& error) {
@@ -151,9 +176,13 @@ Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device,
   const std::string boxHeading = "Unable to save configuration " + Quoted(configuration.EntryName()) +
                                  " to Varnel " + Quoted(device.EntryName());
   if (!HasUsableAddress(device, window, boxHeading)) return Outcome::Failed();
+  const std::string url = DeviceUrl(device, *path);
+  TransferControl control;
   try {
-    const std::unique_ptr<DeviceHttp> client = MakeDeviceHttp(timeouts);
-    client->Post(DeviceUrl(device, *path), body);
+    RunDeviceExchange(window, timeouts, control, [&](DeviceHttp& client) { client.Post(url, body); });
+  } catch (const DeviceExchangeCancelled& cancelled) {
+    if (control.BytesSent() == 0) return Outcome::Failed(cancelled.what());
+    return Outcome::Failed(std::string(cancelled.what()) + "; the device may have taken some of the settings");
   } catch (const DeviceClosedEarly&) {
     // The device closed the connection without a word once the request was
     // sent. A device may do that after taking the settings (it may restart

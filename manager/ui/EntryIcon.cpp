@@ -1,6 +1,9 @@
 #include "EntryIcon.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,7 +21,10 @@
 #include "VarnelSettings.h"
 
 EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host)
-    : MovableIcon(ownerPanel, host), entryHost_(host), settings_(std::make_unique<VarnelSettings>()) {}
+    : MovableIcon(ownerPanel, host), entryHost_(host), settings_(std::make_unique<VarnelSettings>()) {
+  setFocusPolicy(Qt::StrongFocus);
+  UpdateAccessibleName();
+}
 
 EntryIcon::~EntryIcon() {
   if (deleted_ || !changed_ || loadFailed_) return;
@@ -29,9 +35,22 @@ EntryIcon::~EntryIcon() {
   }
 }
 
+void EntryIcon::SetIsDevice(bool isDevice) {
+  isDevice_ = isDevice;
+  UpdateAccessibleName();
+}
+
 void EntryIcon::SetAddress(const std::string& address) {
   address_ = address;
   changed_ = true;
+  UpdateAccessibleName();
+}
+
+// "Configuration Office", "Device Lobby" with its address as description.
+void EntryIcon::UpdateAccessibleName() {
+  setAccessibleName((isDevice_ ? QStringLiteral("Device ") : QStringLiteral("Configuration ")) +
+                    TextFromBytes(EntryName()));
+  setAccessibleDescription(isDevice_ ? QStringLiteral("Address ") + TextFromBytes(address_) : QString());
 }
 
 void EntryIcon::PlaceCaption() {
@@ -103,14 +122,46 @@ void EntryIcon::UpdateForMode() { startsDragOnPress_ = !Host().MoveMode(); }
 // Built when first opened: a panel of thousands of icons whose menus are
 // never opened costs no menus.
 QMenu* EntryIcon::ContextMenu() {
-  if (!contextMenu_) {
-    contextMenu_ = std::make_unique<QMenu>();
-    QAction* editDetails = contextMenu_->addAction("Edit Details");
-    connect(editDetails, &QAction::triggered, this, [this] { EditDetails(); });
-    AddCompareAction(*contextMenu_, *this, EntryHost());
-  }
+  if (!contextMenu_) BuildContextMenu();
   return contextMenu_.get();
 }
+
+// One small function per item, so that items are added without touching
+// the others.
+void EntryIcon::BuildContextMenu() {
+  contextMenu_ = std::make_unique<QMenu>();
+  AddEditDetailsAction(*contextMenu_);
+  contextMenu_->addSeparator();
+  AddCopyFromDeviceAction(*contextMenu_);
+  AddWriteToDeviceAction(*contextMenu_);
+  AddCompareAction(*contextMenu_, *this, EntryHost());
+  contextMenu_->addSeparator();
+  AddDeleteAction(*contextMenu_);
+}
+
+void EntryIcon::AddEditDetailsAction(QMenu& menu) {
+  QAction* action = menu.addAction(QStringLiteral("&Edit Details"));
+  action->setShortcut(QKeySequence(Qt::Key_F2));
+  connect(action, &QAction::triggered, this, [this] { EditDetails(); });
+}
+
+void EntryIcon::AddCopyFromDeviceAction(QMenu& menu) {
+  QAction* action = menu.addAction(QStringLiteral(u"&Copy from device\u2026"));
+  connect(action, &QAction::triggered, this, [this] { CopyFromDevice(); });
+}
+
+void EntryIcon::AddWriteToDeviceAction(QMenu& menu) {
+  QAction* action = menu.addAction(QStringLiteral(u"&Write to device\u2026"));
+  connect(action, &QAction::triggered, this, [this] { WriteToDevice(); });
+}
+
+void EntryIcon::AddDeleteAction(QMenu& menu) {
+  QAction* action = menu.addAction(QStringLiteral("&Delete"));
+  action->setShortcut(QKeySequence(QKeySequence::Delete));
+  connect(action, &QAction::triggered, this, [this] { AskToDelete(); });
+}
+
+void EntryIcon::OpenContextMenu(const QPoint& inIcon) { ContextMenu()->exec(mapToGlobal(inIcon)); }
 
 bool EntryIcon::AcceptsDrop(QObject* dragged) const {
   const auto* other = qobject_cast<const EntryIcon*>(dragged);
@@ -124,6 +175,36 @@ void EntryIcon::Drop(QObject* dragged) {
   if (!other || other == this) return;
   TransferSettings(*this, *other, EntryHost().TransferView(), EntryHost().Timeouts());
 }
+
+// On a configuration: which device to copy into it; on a device: which
+// configuration to copy it into.
+void EntryIcon::CopyFromDevice() {
+  const QString name = TextFromBytes(EntryName());
+  const QString label = isDevice_ ? QStringLiteral("Configuration to copy Varnel \"%1\" into:").arg(name)
+                                  : QStringLiteral("Device to copy into configuration \"%1\":").arg(name);
+  EntryIcon* partner = EntryHost().PickPartner(*this, QStringLiteral("Copy from device"), label);
+  if (!partner) return;
+  if (isDevice_)
+    TransferSettings(*partner, *this, EntryHost().TransferView(), EntryHost().Timeouts());
+  else
+    TransferSettings(*this, *partner, EntryHost().TransferView(), EntryHost().Timeouts());
+}
+
+// On a configuration: which device to write it to; on a device: which
+// configuration to write to it.
+void EntryIcon::WriteToDevice() {
+  const QString name = TextFromBytes(EntryName());
+  const QString label = isDevice_ ? QStringLiteral("Configuration to write to Varnel \"%1\":").arg(name)
+                                  : QStringLiteral("Device to write configuration \"%1\" to:").arg(name);
+  EntryIcon* partner = EntryHost().PickPartner(*this, QStringLiteral("Write to device"), label);
+  if (!partner) return;
+  if (isDevice_)
+    TransferSettings(*this, *partner, EntryHost().TransferView(), EntryHost().Timeouts());
+  else
+    TransferSettings(*partner, *this, EntryHost().TransferView(), EntryHost().Timeouts());
+}
+
+void EntryIcon::AskToDelete() { EntryHost().AskToDelete(this); }
 
 void EntryIcon::EditDetails() {
   if (isDevice_)
@@ -168,6 +249,7 @@ void EntryIcon::RenameEntry(const std::string& newName) {
   const std::string oldFile = EntryFileName();
   const std::string oldName = EntryName();
   SetEntryName(newName);
+  UpdateAccessibleName();
   if (!isDevice_) ConfigurationHistory(".").Rename(oldName, newName);
   changed_ = true;
   // A missing file (a device that never had an address) is simply left alone.
@@ -205,5 +287,65 @@ void EntryIcon::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void EntryIcon::contextMenuEvent(QContextMenuEvent* event) {
-  ContextMenu()->exec(event->globalPos());
+  if (event->reason() == QContextMenuEvent::Keyboard)
+    OpenContextMenu(rect().center());
+  else
+    ContextMenu()->exec(event->globalPos());
+}
+
+// Arrows move the focus within the panel; the Menu key and Shift+F10 open
+// the menu; Delete and F2 are the menu's shortcuts.
+void EntryIcon::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier &&
+      (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+    EntryHost().FocusNeighbour(this, static_cast<Qt::Key>(key));
+  } else if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+             (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+    OpenContextMenu(rect().center());
+  } else if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+    AskToDelete();
+  } else if (key == Qt::Key_F2 && modifiers == Qt::NoModifier) {
+    EditDetails();
+  } else {
+    MovableIcon::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+// The focus frame: a frame in the highlight colour around the picture, and
+// the caption in the highlight's colours.
+void EntryIcon::paintEvent(QPaintEvent* event) {
+  MovableIcon::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void EntryIcon::ShowCaptionSelected(bool selected) {
+  QLabel* caption = Caption();
+  if (!caption) return;
+  QPalette colours = caption->palette();
+  colours.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+  colours.setColor(QPalette::WindowText, palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
+  caption->setPalette(colours);
+  caption->setAttribute(Qt::WA_TranslucentBackground, !selected);
+  caption->setAttribute(Qt::WA_NoSystemBackground, !selected);  // set along with the translucency
+  caption->setAutoFillBackground(selected);
+}
+
+void EntryIcon::focusInEvent(QFocusEvent* event) {
+  MovableIcon::focusInEvent(event);
+  ShowCaptionSelected(true);
+  update();
+}
+
+void EntryIcon::focusOutEvent(QFocusEvent* event) {
+  MovableIcon::focusOutEvent(event);
+  ShowCaptionSelected(false);
+  update();
 }

@@ -32,7 +32,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void SetChanged(bool changed) override { changed_ = changed; }
   void SaveEntry() override;
 
-  void SetIsDevice(bool isDevice) { isDevice_ = isDevice; }
+  void SetIsDevice(bool isDevice);
   void SetAddress(const std::string& address);
   bool Deleted() const { return deleted_; }
   // The entry's configuration could not be loaded: its files stay as they
@@ -51,7 +51,10 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void LoadEntry();
   void UpdateForMode();
   bool StartsDragOnPress() const { return startsDragOnPress_; }
+  // The icon's menu, built when first asked for.
   QMenu* ContextMenu();
+  // Opens the menu at a point of the icon.
+  void OpenContextMenu(const QPoint& inIcon);
 
   bool AcceptsDrop(QObject* dragged) const;
   void Drop(QObject* dragged);
@@ -60,14 +63,30 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void EditDetails();
   void RenameEntry(const std::string& newName);
   void DeleteEntry();
+  // The menu's ways to the transfers and the trash can, each with the same
+  // questions as the drop it stands for; the other entry is picked from a list.
+  void CopyFromDevice();
+  void WriteToDevice();
+  void AskToDelete();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void BuildContextMenu();
+  void AddEditDetailsAction(QMenu& menu);
+  void AddCopyFromDeviceAction(QMenu& menu);
+  void AddWriteToDeviceAction(QMenu& menu);
+  void AddDeleteAction(QMenu& menu);
+  void UpdateAccessibleName();
+  void ShowCaptionSelected(bool selected);
   void EditConfigurationDetails();
   void EditDeviceDetails();
   ProfileFile& PositionFile();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
+#include <Qt>
 #include <string>
 #include <vector>
 
@@ -30,4 +32,13 @@ class EntryIconHost : public IconHost {
   virtual void BeginDrag(QWidget* source) = 0;
   virtual void DragMoveTo(QWidget* source, const QPoint& positionInSource) = 0;
   virtual void EndDragAt(QWidget* source, const QPoint& positionInSource) = 0;
+  // Keyboard: the focus goes to the nearest icon of icon's panel that lies
+  // in the arrow's direction, if any.
+  virtual void FocusNeighbour(EntryIcon* icon, Qt::Key arrow) = 0;
+  // The entry of the other kind that the user picks from a list for a
+  // transfer with icon; nullptr on Cancel, or when there is none (the user
+  // is told).
+  virtual EntryIcon* PickPartner(EntryIcon& icon, const QString& title, const QString& label) = 0;
+  // The trash can's question, then the deletion on Yes.
+  virtual void AskToDelete(EntryIcon* icon) = 0;
 };

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -8,8 +9,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -25,9 +28,11 @@
 #include "GradientButton.h"
 #include "GradientPanel.h"
 #include "HelpDialog.h"
+#include "IconNavigation.h"
 #include "Latin1Text.h"
 #include "ManagerPictures.h"
 #include "ProfileFile.h"
+#include "TransferProgress.h"
 #include "VarnelApplication.h"
 #include "VarnelError.h"
 
@@ -128,7 +133,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(central);
   BuildStatusBar();
   BuildMenus();
+  SetAccessibleNames();
   PlaceAtDesignSize();
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { RememberFocusedIcon(now); });
   // Entries that fail to load, or a mode that cannot be stored, are told in
   // the error box; the window opens all the same.
   try {
@@ -155,8 +162,12 @@ QWidget* MainWindow::BuildToolStrip(QWidget* parent) {
   modeButton = new GradientButton(ModeCaption(true), ColorScheme::NeoDesert, toolStrip);
   modeButton->setObjectName("modeButton");
   modeButton->setGeometry(kModeButtonPlace);
-  modeButton->setFocusPolicy(Qt::NoFocus);
+  modeButton->setFocusPolicy(Qt::StrongFocus);
+  modeButton->setToolTip(QStringLiteral("Switch between Moving and Dragging (Ctrl+M)"));
   connect(modeButton, &QPushButton::clicked, this, [this] { ToggleMode(); });
+  // A shortcut of its own: the caption changes with the mode, a mnemonic would too.
+  auto* modeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+  connect(modeShortcut, &QShortcut::activated, modeButton, &QPushButton::click);
   trashCan = PictureLabel(TransparentPicture(":/pictures/trash.xpm"), toolStrip);
   trashCan->setObjectName("trashCan");
   trashCan->setGeometry(kTrashCanPlace);
@@ -197,22 +208,33 @@ void MainWindow::BuildStatusBar() {
   statusBar()->addWidget(statusLabel_, 1);
   statusBar()->setSizeGripEnabled(false);
   statusBar()->setFixedHeight(kStatusBarHeight);
+  transferProgress = new TransferProgress(statusBar());
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* windowsMenu = menuBar()->addMenu("Windows");
-  rearrangeConfigurationsAction = windowsMenu->addAction("Rearrange Configurations");
-  rearrangeDevicesAction = windowsMenu->addAction("Rearrange Device's");
-  rearrangeAllAction = windowsMenu->addAction("Rearrange All");
-  QMenu* helpMenu = menuBar()->addMenu("Help");
-  contentsAction = helpMenu->addAction("Contents");
+  QMenu* windowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
+  rearrangeConfigurationsAction = windowsMenu->addAction(QStringLiteral("Rearrange &Configurations"));
+  rearrangeDevicesAction = windowsMenu->addAction(QStringLiteral("Rearrange &Device's"));
+  rearrangeAllAction = windowsMenu->addAction(QStringLiteral("Rearrange &All"));
+  QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+  contentsAction = helpMenu->addAction(QStringLiteral("&Contents"));
   helpMenu->addSeparator();
-  aboutAction = helpMenu->addAction("About");
+  aboutAction = helpMenu->addAction(QStringLiteral("&About"));
   connect(rearrangeConfigurationsAction, &QAction::triggered, this, [this] { RearrangeConfigurations(); });
   connect(rearrangeDevicesAction, &QAction::triggered, this, [this] { RearrangeDevices(); });
   connect(rearrangeAllAction, &QAction::triggered, this, [this] { RearrangeAll(); });
   connect(contentsAction, &QAction::triggered, this, [this] { ShowHelp(); });
   connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+}
+
+void MainWindow::SetAccessibleNames() {
+  configurationPanel->setAccessibleName(QStringLiteral("Configurations"));
+  devicePanel->setAccessibleName(QStringLiteral("Devices"));
+  trashCan->setAccessibleName(QStringLiteral("Trash can"));
+  trashCan->setAccessibleDescription(QStringLiteral("Drop a configuration or a device here to delete it"));
+  newEntryIcon->setAccessibleName(QStringLiteral("New Entry"));
+  newEntryIcon->setAccessibleDescription(QStringLiteral("Drop on a panel to make a new configuration or device"));
+  modeButton->setAccessibleDescription(QStringLiteral("Switches between Moving and Dragging mode"));
 }
 
 // The size that gives both icon panels their designed sizes.
@@ -446,12 +468,25 @@ std::optional<std::string> MainWindow::AskNewEntryName(bool isDevice) {
   return name;
 }
 
-void MainWindow::DeleteDroppedEntry(QObject* dragged) {
-  auto* icon = qobject_cast<EntryIcon*>(dragged);
+void MainWindow::DeleteDroppedEntry(QObject* dragged) { AskToDelete(qobject_cast<EntryIcon*>(dragged)); }
+
+void MainWindow::AskToDelete(EntryIcon* icon) {
   if (!icon) return;
   const std::string question = std::string("Are you sure you want to delete ") +
                                (icon->IsDevice() ? "Device" : "Configuration") + " " + icon->EntryName();
-  if (Confirm(question)) icon->DeleteEntry();
+  // The window's focus, which the box takes only while it is open.
+  const bool hadFocus = focusWidget() == icon;
+  if (!Confirm(question)) return;
+  QWidget* panel = icon->parentWidget();
+  icon->DeleteEntry();
+  // The keyboard stays in the panel.
+  if (!hadFocus) return;
+  std::vector<QWidget*> others;
+  for (EntryIcon* other : Icons(panel)) others.push_back(other);
+  if (QWidget* next = IconNavigation::First(others))
+    next->setFocus(Qt::OtherFocusReason);
+  else
+    modeButton->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -529,4 +564,90 @@ void MainWindow::EndBusyCursor() {
   if (busyCursors_ == 0) return;
   --busyCursors_;
   QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::RunExchange(const std::function<void()>& exchange, TransferControl& control) {
+  transferProgress->Run(exchange, control);
+  if (closeAfterExchange_) {
+    closeAfterExchange_ = false;
+    // Once the transfer that ran the exchange has told its outcome.
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (transferProgress->Running()) {
+    closeAfterExchange_ = true;
+    transferProgress->Cancel();
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+// ---- the keyboard -----------------------------------------------------------
+
+void MainWindow::FocusNeighbour(EntryIcon* icon, Qt::Key arrow) {
+  std::vector<QWidget*> icons;
+  for (EntryIcon* other : Icons(icon->parentWidget())) icons.push_back(other);
+  if (QWidget* neighbour = IconNavigation::Neighbour(icons, icon, arrow)) neighbour->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::RememberFocusedIcon(QWidget* now) {
+  auto* icon = qobject_cast<EntryIcon*>(now);
+  if (!icon) return;
+  if (icon->parentWidget() == configurationPanel) lastFocusedConfiguration_ = icon;
+  if (icon->parentWidget() == devicePanel) lastFocusedDevice_ = icon;
+}
+
+QWidget* MainWindow::PanelFocusStop(GradientPanel* panel) const {
+  EntryIcon* last = panel == configurationPanel ? lastFocusedConfiguration_.data() : lastFocusedDevice_.data();
+  if (last && !last->RemovedFromPanel() && !last->isHidden()) return last;
+  std::vector<QWidget*> icons;
+  for (EntryIcon* icon : Icons(panel)) icons.push_back(icon);
+  return IconNavigation::First(icons);
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  // The stops in Tab order; a panel without icons is passed over.
+  std::vector<QWidget*> stops{modeButton};
+  for (GradientPanel* panel : {configurationPanel, devicePanel})
+    if (QWidget* stop = PanelFocusStop(panel)) stops.push_back(stop);
+  QWidget* focus = QApplication::focusWidget();
+  int current = -1;
+  for (int i = 0; i < int(stops.size()); ++i) {
+    const bool samePanel = focus && stops[i]->parentWidget() == focus->parentWidget() && stops[i] != modeButton;
+    if (stops[i] == focus || samePanel) current = i;
+  }
+  const int count = int(stops.size());
+  const int target = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
+  stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+// A list of the entries of the other kind that can take part in a transfer.
+EntryIcon* MainWindow::PickPartner(EntryIcon& icon, const QString& title, const QString& label) {
+  std::vector<EntryIcon*> partners;
+  QStringList names;
+  for (EntryIcon* other : Icons(icon.IsDevice() ? configurationPanel : devicePanel)) {
+    if (!icon.AcceptsDrop(other)) continue;
+    partners.push_back(other);
+    names << TextFromBytes(other->EntryName());
+  }
+  if (partners.empty()) {
+    ExecMessageBox(QMessageBox::Information, title,
+                   icon.IsDevice() ? QStringLiteral("There is no configuration to choose.")
+                                   : QStringLiteral("There is no device to choose."),
+                   QMessageBox::Ok, this);
+    return nullptr;
+  }
+  QInputDialog list(this);
+  list.setWindowTitle(title);
+  list.setLabelText(label);
+  list.setComboBoxItems(names);
+  list.setComboBoxEditable(false);
+  list.setOption(QInputDialog::UseListViewForComboBoxItems);
+  if (list.exec() != QDialog::Accepted) return nullptr;
+  const qsizetype chosen = names.indexOf(list.textValue());
+  return chosen < 0 ? nullptr : partners[std::size_t(chosen)];
 }

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ class ProfileFile;
 class QAction;
 class QLabel;
 class QSplitter;
+class TransferProgress;
 
 class MainWindow : public QMainWindow, public EntryIconHost, public TransferWindow {
   Q_OBJECT
@@ -46,12 +48,18 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   void BeginDrag(QWidget* source) override;
   void DragMoveTo(QWidget* source, const QPoint& positionInSource) override;
   void EndDragAt(QWidget* source, const QPoint& positionInSource) override;
+  void FocusNeighbour(EntryIcon* icon, Qt::Key arrow) override;
+  EntryIcon* PickPartner(EntryIcon& icon, const QString& title, const QString& label) override;
+  void AskToDelete(EntryIcon* icon) override;
   // TransferWindow
   bool Confirm(const std::string& question) override;
   void ShowError(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
   void BeginBusyCursor() override;
   void EndBusyCursor() override;
+  // The exchange runs on a worker thread; the window paints meanwhile and
+  // takes only Escape and its Cancel button.
+  void RunExchange(const std::function<void()>& exchange, TransferControl& control) override;
 
   // Switches the icons to the mode and stores it in the settings file.
   void SetMoveMode(bool mode);
@@ -89,9 +97,16 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   QAction* rearrangeAllAction = nullptr;
   QAction* contentsAction = nullptr;
   QAction* aboutAction = nullptr;
+  TransferProgress* transferProgress = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // While a device exchange runs, closing cancels it and the window closes
+  // once it has ended.
+  void closeEvent(QCloseEvent* event) override;
+  // Tab goes from the mode button to the configurations, to the devices and
+  // round again; within a panel the arrow keys move.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QWidget* BuildToolStrip(QWidget* parent);
@@ -122,6 +137,10 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   void CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, const QPoint& point);
   std::optional<std::string> AskNewEntryName(bool isDevice);
   void DeleteDroppedEntry(QObject* dragged);
+  void SetAccessibleNames();
+  // Where Tab enters a panel: the icon last focused there, else the first.
+  QWidget* PanelFocusStop(GradientPanel* panel) const;
+  void RememberFocusedIcon(QWidget* now);
 
   bool moveMode_ = true;
   std::unique_ptr<ProfileFile> settingsFile_;
@@ -131,6 +150,9 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   QObject* dragSource_ = nullptr;
   bool dragAccepted_ = false;
   int busyCursors_ = 0;
+  bool closeAfterExchange_ = false;
+  QPointer<EntryIcon> lastFocusedConfiguration_;
+  QPointer<EntryIcon> lastFocusedDevice_;
   std::unique_ptr<DeviceDetailsDialog> deviceDetails_;
   std::unique_ptr<ConfigurationDetailsDialog> configurationDetails_;
   std::unique_ptr<AboutBox> aboutBox_;

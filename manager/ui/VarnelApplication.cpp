@@ -1,5 +1,6 @@
 #include "VarnelApplication.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -8,6 +9,10 @@
 
 VarnelApplication::VarnelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("VarnelManager");
+  setApplicationVersion(QStringLiteral("2.0"));
+  // The desktop entry VarnelManager.desktop names the same icon.
+  setDesktopFileName(QStringLiteral("VarnelManager"));
+  setWindowIcon(QIcon(QStringLiteral(":/pictures/VarnelManager.png")));
 }
 
 bool VarnelApplication::notify(QObject* receiver, QEvent* event) {

@@ -12,7 +12,7 @@
 # Exit code 77 (skipped) when a tool is missing.
 set -uo pipefail
 
-for tool in Xvfb xdotool ps; do
+for tool in Xvfb xdotool xprop ps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 manager=$(realpath "$1")
@@ -190,3 +190,16 @@ grep -q "in use" "$work/third.out" && fail "the third manager found the folder i
 kill -TERM "$third"
 ended "$third" 30 || fail "the third manager did not end"
 echo "ok: a killed holder left the folder free"
+
+# A desktop launch: --default-folder makes the folder in the user's data
+# directory and works there; the window carries the program's icon.
+export XDG_DATA_HOME="$work/xdg"
+(cd / && exec "$manager" --default-folder) > "$work/desktop.out" 2>&1 &
+desktop=$!
+pids+=($desktop)
+id=$(window "Varnel Manager Ver 2.0" 30) || fail "a desktop launch showed no window"
+[ -e "$work/xdg/varnel/.varnel.lock" ] || fail "a desktop launch did not work in $work/xdg/varnel"
+xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no 64 x 64 icon"
+kill -TERM "$desktop"
+ended "$desktop" 30 || fail "the desktop launch did not end"
+echo "ok: a desktop launch works in the default folder, with the window icon"

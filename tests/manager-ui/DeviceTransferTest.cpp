@@ -3,7 +3,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "GradientButton.h"
 #include "GradientPanel.h"
@@ -11,6 +15,7 @@
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 #include "SimRunner.h"
+#include "TransferProgress.h"
 
 namespace {
 
@@ -183,6 +188,91 @@ TEST(DeviceTransfer, DeviceWithoutAUsableAddressPointsToEditDetails) {
             "Set its address with Edit Details (right click on its icon).");
   EXPECT_EQ(window->StatusText(), "Configuration \"Kept\" not copied to Varnel \"Sim\"");
   EXPECT_TRUE(sim.HttpRequests().empty());
+}
+
+// A device that accepts the connection and never answers: the window keeps
+// answering while it waits, takes no input but the way out, and the way out
+// leaves the configuration and the device as a failed transfer does.
+TEST(DeviceTransfer, HangingDeviceIsLeftWithEscapeCancelOrTheCloseBox) {
+  WorkFolder folder;
+  SimRunner sim({"--listen", "127.0.8.4:0", "--fault", "hang"});
+  WriteFile("Sim.Device", "[Device]\r\nIP=" + sim.HostPort() + "\r\n");
+  WriteFile("Sim.Device.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
+  const std::string stored = "Device=1\r\nA=1\r\n";
+  WriteFile("Kept.Configuration", stored);
+  WriteFile("Kept.Configuration.Ini", "[Location]\r\nX=20\r\nY=20\r\n");
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  struct Case {
+    const char* what;
+    bool toDevice;
+    std::function<void(MainWindow&)> stop;
+    QString question;
+    QString status;
+    bool windowStays;
+  };
+  const Case cases[] = {
+      {"Escape during a copy", false,
+       [](MainWindow& window) { QTest::keyClick(window.configurationPanel, Qt::Key_Escape); },
+       "Are you sure you want to overwrite your Varnel \"Kept\" configuration",
+       "Varnel \"Sim\" not copied to configuration \"Kept\": cancelled", true},
+      {"Cancel during a write", true,
+       [](MainWindow& window) { QTest::mouseClick(window.transferProgress->cancelButton, Qt::LeftButton); },
+       "Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Kept\"",
+       "Configuration \"Kept\" not copied to Varnel \"Sim\": cancelled after 3 bytes had been sent; the device may "
+       "have taken some of the settings",
+       true},
+      {"the close box during a copy", false, [](MainWindow& window) { window.close(); },
+       "Are you sure you want to overwrite your Varnel \"Kept\" configuration",
+       "Varnel \"Sim\" not copied to configuration \"Kept\": cancelled", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t requestsBefore = sim.HttpRequests().size();
+    auto window = OpenMainWindow();
+    window->SetTimeouts({2000, 60000});  // far longer than the test waits
+    EntryIcon* configuration = IconNamed(window->configurationPanel, "Kept");
+    EntryIcon* device = IconNamed(window->devicePanel, "Sim");
+    ASSERT_TRUE(configuration && device);
+
+    int ticksWhileWaiting = 0;
+    bool stopped = false;
+    bool modeClickTaken = false;
+    QString progressShown;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (stopped || !window->transferProgress->Running()) return;
+      ++ticksWhileWaiting;
+      if (sim.HttpRequests().size() == requestsBefore) return;  // not at the device yet
+      if (ticksWhileWaiting < 10) return;
+      progressShown = window->transferProgress->progressLabel->text();
+      QTest::mouseClick(window->modeButton, Qt::LeftButton);
+      modeClickTaken = window->MoveMode();
+      stopped = true;
+      c.stop(*window);
+    });
+    watcher.start();
+    ModalScript script({PressButton(QMessageBox::Yes)});
+    if (c.toDevice)
+      DragWithMouse(configuration, QPoint(10, 10), device, QPoint(10, 10));
+    else
+      DragWithMouse(device, QPoint(10, 10), configuration, QPoint(10, 10));
+    watcher.stop();
+    QTest::qWait(50);  // a close waits for the transfer's end
+
+    ASSERT_EQ(script.Met().size(), 1u) << "no error box after a cancel";
+    EXPECT_EQ(script.Met()[0].text, c.question);
+    EXPECT_TRUE(stopped);
+    EXPECT_GE(ticksWhileWaiting, 10) << "the window's timers ran while it waited";
+    EXPECT_TRUE(progressShown.endsWith(" s") || progressShown.contains(" bytes ")) << progressShown.toStdString();
+    EXPECT_FALSE(modeClickTaken) << "a click on the mode button during the transfer is held back";
+    EXPECT_EQ(window->StatusText(), c.status);
+    EXPECT_FALSE(window->transferProgress->cancelButton->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(configuration->Changed());
+    EXPECT_EQ(window->isVisible(), c.windowStays);
+    EXPECT_EQ(ReadFile("Kept.Configuration"), stored);
+  }
 }
 
 }  // namespace

@@ -640,14 +640,14 @@ TEST_F(MainWindowTest, HelpMenuShowsContentsAndAbout) {
   auto window = OpenMainWindow();
   const QList<QAction*> menus = window->menuBar()->actions();
   ASSERT_EQ(menus.size(), 2);
-  EXPECT_EQ(menus[0]->text(), "Windows");
-  EXPECT_EQ(menus[1]->text(), "Help");
+  EXPECT_EQ(menus[0]->text(), "&Windows");
+  EXPECT_EQ(menus[1]->text(), "&Help");
   QStringList windows;
   for (QAction* a : menus[0]->menu()->actions()) windows << a->text();
-  EXPECT_EQ(windows, (QStringList{"Rearrange Configurations", "Rearrange Device's", "Rearrange All"}));
+  EXPECT_EQ(windows, (QStringList{"Rearrange &Configurations", "Rearrange &Device's", "Rearrange &All"}));
   QStringList help;
   for (QAction* a : menus[1]->menu()->actions()) help << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(help, (QStringList{"Contents", "-", "About"}));
+  EXPECT_EQ(help, (QStringList{"&Contents", "-", "&About"}));
 
   ModalDialogDriver script({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
   window->contentsAction->trigger();

@@ -1,10 +1,15 @@
 // Shows the manager's windows one after the other on the current display
 // and saves a picture of each: the main window in both modes, the four
-// dialogs and the compare dialog. Run by scripts/screenshot-manager under Xvfb, in a folder that
+// dialogs and the compare dialog, the keyboard focus, an icon's menu and a
+// transfer in progress with its Cancel button. Run by scripts/screenshot-manager under Xvfb, in a folder that
 // already holds a few entries.
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
@@ -19,6 +24,8 @@
 #include "HelpDialog.h"
 #include "MainWindow.h"
 #include "SettingsComparison.h"
+#include "TransferControl.h"
+#include "TransferProgress.h"
 #include "VarnelApplication.h"
 #include "VarnelSettings.h"
 
@@ -82,6 +89,52 @@ bool SaveCompareDialog(QWidget* parent, const QString& file) {
   return ShowAndSave(&dialog, file);
 }
 
+EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
+  for (EntryIcon* icon : MainWindow::Icons(panel))
+    if (icon->EntryName() == name) return icon;
+  return nullptr;
+}
+
+// The focus frame on an icon reached with Tab, then that icon's menu opened
+// from the keyboard.
+bool SaveKeyboardStates(MainWindow& window, const QString& output) {
+  EntryIcon* office = IconNamed(window.configurationPanel, "Office");
+  if (!office) return false;
+  window.activateWindow();
+  office->setFocus(Qt::TabFocusReason);
+  bool ok = Save(&window, output + "/manager-keyboard-focus.png");
+  QMenu* menu = office->ContextMenu();
+  menu->popup(office->mapToGlobal(office->rect().center()));
+  const QRect both = window.frameGeometry().united(menu->frameGeometry());
+  QTest::qWait(400);
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
+  const QString file = output + "/manager-context-menu.png";
+  const bool saved = shot.save(file);
+  std::printf("%s %s (%dx%d)\n", saved ? "saved" : "FAILED", qPrintable(file), shot.width(), shot.height());
+  menu->hide();
+  return ok && saved;
+}
+
+// A copy from a device that does not answer: the exchange waits until the
+// picture is taken, then the tour presses Cancel.
+bool SaveTransferInProgress(MainWindow& window, const QString& output) {
+  window.SetStatusText("Copying Varnel \"Front Desk\" to configuration \"Office\"");
+  bool saved = false;
+  QTimer::singleShot(2400, &window, [&] {
+    saved = Save(&window, output + "/manager-transfer.png");
+    window.transferProgress->cancelButton->click();
+  });
+  TransferControl control;
+  window.RunExchange(
+      [&control] {
+        for (int waited = 0; waited < 600 && !control.CancelRequested(); ++waited)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      },
+      control);
+  window.SetStatusText("Varnel \"Front Desk\" not copied to configuration \"Office\": cancelled");
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +164,7 @@ int main(int argc, char** argv) {
   ok &= ShowAndSave(&window->Help(), output + "/dialog-contents.png");
   ok &= ShowAndSave(&window->About(), output + "/dialog-about.png");
   ok &= SaveCompareDialog(window.get(), output + "/dialog-compare.png");
+  ok &= SaveKeyboardStates(*window, output);
+  ok &= SaveTransferInProgress(*window, output);
   return ok ? 0 : 1;
 }
