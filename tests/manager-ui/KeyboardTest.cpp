@@ -11,17 +11,12 @@
 
 #include "GradientButton.h"
 #include "GradientPanel.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 #include "SimRunner.h"
 
 namespace {
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
-}
 
 void Activate(QWidget* window) {
   window->activateWindow();
@@ -51,7 +46,7 @@ QString FocusName() {
 
 // The menu of the icon that has the focus, an item by its mnemonic, then
 // the answers for the boxes that follow.
-ModalScript::Answer PressInMenu(Qt::Key mnemonic) { return PressKey(mnemonic); }
+ModalDialogDriver::Act PressInMenu(Qt::Key mnemonic) { return PressKey(mnemonic); }
 
 TEST(Keyboard, TabAndArrowsWalkThePanelsAndTheirIcons) {
   WorkFolder folder;
@@ -100,9 +95,9 @@ TEST(Keyboard, TabAndArrowsWalkThePanelsAndTheirIcons) {
   Type(Qt::Key_M, Qt::ControlModifier);
   EXPECT_EQ(window->modeButton->text(), "Dragging");
   EXPECT_FALSE(window->MoveMode());
-  ModalScript help({PressKey(Qt::Key_C), PressKey(Qt::Key_Return)});
+  ModalDialogDriver help({PressKey(Qt::Key_C), PressKey(Qt::Key_Return)});
   Type(Qt::Key_H, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return help.Unanswered() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return help.StepsLeft() == 0; }, 5000));
   ASSERT_EQ(help.Met().size(), 2u);
   EXPECT_EQ(help.Met()[1].title, "Contents");
 }
@@ -124,7 +119,7 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
   Type(Qt::Key_Tab);
   ASSERT_EQ(FocusName(), "Configuration Office");
   {
-    ModalScript script({PressInMenu(Qt::Key_C), PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
+    ModalDialogDriver script({PressInMenu(Qt::Key_C), PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
     Type(Qt::Key_Menu);
     ASSERT_EQ(script.Met().size(), 3u);
     EXPECT_EQ(script.Met()[0].className, "QMenu");
@@ -142,7 +137,7 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
   Type(Qt::Key_Tab);
   ASSERT_EQ(FocusName(), "Device Sim");
   {
-    ModalScript script({PressInMenu(Qt::Key_W),
+    ModalDialogDriver script({PressInMenu(Qt::Key_W),
                         [](QWidget* list) {
                           QTest::keyClick(list->focusWidget(), Qt::Key_Down);
                           QTest::keyClick(list->focusWidget(), Qt::Key_Return);
@@ -168,7 +163,7 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
   Type(Qt::Key_Down);
   ASSERT_EQ(FocusName(), "Configuration Spare");
   {
-    ModalScript script({PressKey(Qt::Key_Return)});
+    ModalDialogDriver script({PressKey(Qt::Key_Return)});
     Type(Qt::Key_Delete);
     ASSERT_EQ(script.Met().size(), 1u);
     EXPECT_EQ(script.Met()[0].text, "Are you sure you want to delete Configuration Spare");
@@ -180,7 +175,7 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
 
   // The menu's Delete on the last configuration, answered No, keeps it.
   {
-    ModalScript script({PressInMenu(Qt::Key_D), PressKey(Qt::Key_Escape)});
+    ModalDialogDriver script({PressInMenu(Qt::Key_D), PressKey(Qt::Key_Escape)});
     Type(Qt::Key_Menu);
     ASSERT_EQ(script.Met().size(), 2u);
     EXPECT_EQ(script.Met()[1].text, "Are you sure you want to delete Configuration Office");
@@ -195,7 +190,7 @@ TEST(Keyboard, TransferWithNoOtherEntrySaysSo) {
   auto window = OpenActiveWindow();
   EntryIcon* office = IconNamed(window->configurationPanel, "Office");
   ASSERT_NE(office, nullptr);
-  ModalScript script({PressKey(Qt::Key_Return)});
+  ModalDialogDriver script({PressKey(Qt::Key_Return)});
   office->WriteToDevice();
   ASSERT_EQ(script.Met().size(), 1u);
   EXPECT_EQ(script.Met()[0].title, "Write to device");

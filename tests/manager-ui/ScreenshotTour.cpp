@@ -22,6 +22,7 @@
 #include "GradientButton.h"
 #include "GradientPanel.h"
 #include "HelpDialog.h"
+#include "IconNamed.h"
 #include "MainWindow.h"
 #include "SettingsComparison.h"
 #include "TransferControl.h"
@@ -87,12 +88,6 @@ bool SaveCompareDialog(QWidget* parent, const QString& file) {
   dialog.ShowComparison("configuration \"Office\"", "Varnel \"Front Desk\" (10.0.1.1:123)",
                         SettingsComparison(stored, live));
   return ShowAndSave(&dialog, file);
-}
-
-EntryIcon* IconNamed(QWidget* panel, const std::string& name) {
-  for (EntryIcon* icon : MainWindow::Icons(panel))
-    if (icon->EntryName() == name) return icon;
-  return nullptr;
 }
 
 // The focus frame on an icon reached with Tab, then that icon's menu opened
