@@ -252,7 +252,7 @@ TEST(DeviceTransfer, HangingDeviceIsLeftWithEscapeCancelOrTheCloseBox) {
       c.stop(*window);
     });
     watcher.start();
-    ModalScript script({PressButton(QMessageBox::Yes)});
+    ModalDialogDriver script({PressButton(QMessageBox::Yes)});
     if (c.toDevice)
       DragWithMouse(configuration, QPoint(10, 10), device, QPoint(10, 10));
     else
