@@ -5,41 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "FileEntry.h"
 #include "VarnelError.h"
 #include "VarnelSettings.h"
 #include "VarnelTransfer.h"
 
-class FakeEntry : public TransferEntry {
+// An entry whose saves are counted instead of written; with a save error set,
+// a save raises it instead.
+class FakeEntry : public FileEntry {
  public:
   FakeEntry(std::string name, std::string address, bool isDevice)
-      : name_(std::move(name)), address_(std::move(address)), isDevice_(isDevice) {}
+      : FileEntry(std::move(name), {}, isDevice, std::move(address)) {}
 
-  const std::string& EntryName() const override { return name_; }
-  const std::string& Address() const override { return address_; }
-  VarnelSettings& Settings() override { return settings_; }
-  bool IsDevice() const override { return isDevice_; }
-  bool IsNew() const override { return isNew_; }
-  void SetIsNew(bool isNew) override { isNew_ = isNew; }
-  bool Changed() const override { return changed_; }
-  void SetChanged(bool changed) override { changed_ = changed; }
-  // Counts the saves; with a save error set, raises it instead.
   void SaveEntry() override {
     if (!saveError.empty()) throw VarnelError(saveError);
     ++saves;
-    changed_ = false;
+    SetChanged(false);
   }
 
-  VarnelSettings& Record() { return settings_; }
+  VarnelSettings& Record() { return Settings(); }
   int saves = 0;
   std::string saveError;
-
- private:
-  std::string name_;
-  std::string address_;
-  bool isDevice_;
-  bool isNew_ = false;
-  bool changed_ = false;
-  VarnelSettings settings_;
 };
 
 // Records every call the transfer makes on the window, in order.

@@ -1,6 +1,7 @@
-// An entry of the working folder as the transfers see it on the command
-// line: its name, its file, and for a device its address. Saving writes a
-// configuration's file, as the window's icon does, history included.
+// An entry of the working folder as the transfers see it without a window
+// (the command line, tests): its name, its file, and for a device its
+// address. Saving writes a configuration's file, as the window's icon does,
+// history included.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 #include "TransferEntry.h"
 #include "VarnelSettings.h"
 
-class FileEntry final : public TransferEntry {
+class FileEntry : public TransferEntry {
 public:
     FileEntry(std::string name, std::string path, bool isDevice, std::string address = {})
         : name_(std::move(name)), path_(std::move(path)), address_(std::move(address)), isDevice_(isDevice)
