@@ -69,11 +69,13 @@ std::string Packet(uint16_t opcode, uint16_t number, const std::string& payload 
 class TftpdHpa {
  public:
   TftpdHpa(const std::string& address, const std::string& folder)
-      : port_(FreePort(address, SOCK_DGRAM)),
+      : address_(address),
+        port_(FreePort(address, SOCK_DGRAM)),
         server_({"/usr/sbin/in.tftpd", "-L", "-a", address + ":" + std::to_string(port_), "-s", folder}) {
-    // Ready once the port is taken.
-    for (int i = 0; i < 200 && FreeUdpPortTaken(address) == false; ++i) std::this_thread::sleep_for(milliseconds(10));
+    // Ready once the port is taken; a busy machine may take seconds to start it.
+    for (int i = 0; i < 1000 && !FreeUdpPortTaken(address); ++i) std::this_thread::sleep_for(milliseconds(10));
   }
+  bool Ready() const { return FreeUdpPortTaken(address_); }
   ~TftpdHpa() { server_.Stop(seconds(2)); }
   uint16_t Port() const { return port_; }
 
@@ -86,6 +88,7 @@ class TftpdHpa {
     return taken;
   }
 
+  std::string address_;
   uint16_t port_;
   ChildProcess server_;
 };
@@ -108,6 +111,7 @@ TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
     chmod((folder / name).c_str(), 0644);
     std::string saved = (folder / ("saved-" + name)).string();
     TftpdHpa tftpd("127.0.3.50", folder.string());
+    ASSERT_TRUE(tftpd.Ready()) << "tftpd-hpa did not take its port within 10 s";
     SimRunner sim({"--listen", "127.0.3.51:0", "--reboot-seconds", "1", "--save-image", saved});
 
     EXPECT_EQ(UpgradeReply(sim, "127.0.3.50:" + std::to_string(tftpd.Port()), name), "HTTP/1.1 200 OK");
