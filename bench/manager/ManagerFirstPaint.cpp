@@ -4,11 +4,12 @@
 // outside, as a whole process; the window's teardown is not part of it.
 //
 //   manager-first-paint      (in the folder to open; QT_QPA_PLATFORM=offscreen)
+#include <unistd.h>
+
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "FolderLock.h"
 #include "MainWindow.h"

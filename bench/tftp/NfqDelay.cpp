@@ -11,9 +11,9 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 
 namespace {
 

@@ -24,9 +24,7 @@ namespace {
 class SilentUi final : public UpgradeUi {
  public:
   int WarningDialog(const std::string&) override { return 1; }
-  int AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>&) override {
-    return 1;
-  }
+  int AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>&) override { return 1; }
   std::optional<PasswordEntry> PasswordDialog() override { return std::nullopt; }
   int ConfirmDialog(const UpgradeConfirmation&) override { return 1; }
   void SuccessDialog(const std::string&, const std::string&) override {}
@@ -50,8 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream file(argv[3], std::ios::binary);
-  std::vector<unsigned char> image((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<unsigned char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   static SilentUi ui;
   SetUi(&ui);
   UpgradeContext& context = Context();
@@ -68,8 +65,7 @@ int main(int argc, char** argv) {
   }
 
   TftpListener listener;
-  if (const char* failure =
-          OpenTftpListener(listener, ntohl(address.s_addr), static_cast<uint16_t>(atoi(argv[2])))) {
+  if (const char* failure = OpenTftpListener(listener, ntohl(address.s_addr), static_cast<uint16_t>(atoi(argv[2])))) {
     fprintf(stderr, "%s\n", failure);
     return 1;
   }

@@ -9,11 +9,11 @@
 #include "VarnelTransfer.h"
 
 struct CommandOptions {
-    std::string folder = ".";
-    bool json = false;
-    bool yes = false;           // restore: no question
-    int jobs = 1;               // backup --all: devices at a time
-    TransferTimeouts timeouts;  // those of the window
+  std::string folder = ".";
+  bool json = false;
+  bool yes = false;           // restore: no question
+  int jobs = 1;               // backup --all: devices at a time
+  TransferTimeouts timeouts;  // those of the window
 };
 
 int ListCommand(const CommandOptions& options);

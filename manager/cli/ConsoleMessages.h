@@ -11,4 +11,4 @@ void Say(const std::string& text);
 // The text with every CR LF, CR or LF made ": ".
 std::string OneLine(const std::string& text);
 
-} // namespace ConsoleMessages
+}  // namespace ConsoleMessages

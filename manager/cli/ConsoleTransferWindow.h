@@ -9,21 +9,21 @@
 #include "TransferWindow.h"
 
 class ConsoleTransferWindow final : public TransferWindow {
-public:
-    explicit ConsoleTransferWindow(bool assumeYes) : assumeYes_(assumeYes) {}
+ public:
+  explicit ConsoleTransferWindow(bool assumeYes) : assumeYes_(assumeYes) {}
 
-    bool Confirm(const std::string& question) override;
-    void ShowError(const std::string& text) override;
-    void SetStatusText(const std::string& text) override { status_ = text; }
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
+  bool Confirm(const std::string& question) override;
+  void ShowError(const std::string& text) override;
+  void SetStatusText(const std::string& text) override { status_ = text; }
+  void BeginBusyCursor() override {}
+  void EndBusyCursor() override {}
 
-    const std::string& Status() const { return status_; }
-    // The first error shown, on one line; empty when none was.
-    const std::string& FirstError() const { return firstError_; }
+  const std::string& Status() const { return status_; }
+  // The first error shown, on one line; empty when none was.
+  const std::string& FirstError() const { return firstError_; }
 
-private:
-    bool assumeYes_;
-    std::string status_;
-    std::string firstError_;
+ private:
+  bool assumeYes_;
+  std::string status_;
+  std::string firstError_;
 };

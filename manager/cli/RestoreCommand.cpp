@@ -8,33 +8,32 @@
 #include "ConsoleTransferWindow.h"
 #include "VarnelFolder.h"
 
-int RestoreCommand(const CommandOptions& options, const std::string& configuration, const std::string& device)
-{
-    const VarnelFolder folder(options.folder);
-    const std::unique_ptr<FileEntry> configurationEntry = folder.LoadedConfiguration(folder.Configuration(configuration));
-    const std::unique_ptr<FileEntry> deviceEntry = folder.DeviceEntry(folder.Device(device));
-    ConsoleTransferWindow window(options.yes);
-    bool sent = false;
-    std::string message;
-    try {
-        sent = SendToDevice(*configurationEntry, *deviceEntry, window, options.timeouts);
-        message = window.Status();
-    } catch (const std::exception& error) {
-        message = window.Status() + ": " + error.what();
-    }
-    if (!sent && !window.FirstError().empty())
-        message = (window.Status().empty() ? "Configuration " + Quoted(configurationEntry->EntryName()) +
-                           " not copied to Varnel " + Quoted(deviceEntry->EntryName())
-                                           : window.Status()) +
-            " (" + window.FirstError() + ")";
-    ConsoleMessages::Say(message);
-    if (options.json) {
-        const nlohmann::json document = {{"configuration", configurationEntry->EntryName()},
-                                         {"device", deviceEntry->EntryName()},
-                                         {"address", deviceEntry->Address()},
-                                         {"sent", sent},
-                                         {"message", message}};
-        std::printf("%s\n", document.dump(2).c_str());
-    }
-    return sent ? 0 : 1;
+int RestoreCommand(const CommandOptions& options, const std::string& configuration, const std::string& device) {
+  const VarnelFolder folder(options.folder);
+  const std::unique_ptr<FileEntry> configurationEntry = folder.LoadedConfiguration(folder.Configuration(configuration));
+  const std::unique_ptr<FileEntry> deviceEntry = folder.DeviceEntry(folder.Device(device));
+  ConsoleTransferWindow window(options.yes);
+  bool sent = false;
+  std::string message;
+  try {
+    sent = SendToDevice(*configurationEntry, *deviceEntry, window, options.timeouts);
+    message = window.Status();
+  } catch (const std::exception& error) {
+    message = window.Status() + ": " + error.what();
+  }
+  if (!sent && !window.FirstError().empty())
+    message = (window.Status().empty() ? "Configuration " + Quoted(configurationEntry->EntryName()) +
+                                             " not copied to Varnel " + Quoted(deviceEntry->EntryName())
+                                       : window.Status()) +
+              " (" + window.FirstError() + ")";
+  ConsoleMessages::Say(message);
+  if (options.json) {
+    const nlohmann::json document = {{"configuration", configurationEntry->EntryName()},
+                                     {"device", deviceEntry->EntryName()},
+                                     {"address", deviceEntry->Address()},
+                                     {"sent", sent},
+                                     {"message", message}};
+    std::printf("%s\n", document.dump(2).c_str());
+  }
+  return sent ? 0 : 1;
 }

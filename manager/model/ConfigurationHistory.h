@@ -23,52 +23,52 @@
 #include <vector>
 
 struct HistoryVersion {
-    std::string stamp; // "YYYYMMDDTHHMMSS.uuuuuuZ"
-    std::string path;  // the version's file
+  std::string stamp;  // "YYYYMMDDTHHMMSS.uuuuuuZ"
+  std::string path;   // the version's file
 };
 
 class ConfigurationHistory {
-public:
-    static constexpr std::string_view FolderName = "history";
-    static constexpr std::string_view LimitKey = "HISTORY_VERSIONS";
-    static constexpr int DefaultLimit = 50;
+ public:
+  static constexpr std::string_view FolderName = "history";
+  static constexpr std::string_view LimitKey = "HISTORY_VERSIONS";
+  static constexpr int DefaultLimit = 50;
 
-    // folder: the working folder. The limit is read from its settings file.
-    explicit ConfigurationHistory(std::string folder);
-    ConfigurationHistory(std::string folder, int limit);
+  // folder: the working folder. The limit is read from its settings file.
+  explicit ConfigurationHistory(std::string folder);
+  ConfigurationHistory(std::string folder, int limit);
 
-    int Limit() const { return limit_; }
-    // The folder of the configuration's versions.
-    std::string FolderOf(const std::string& name) const;
-    // The configuration's kept versions, oldest first.
-    std::vector<HistoryVersion> Versions(const std::string& name) const;
-    // The version a reference names: a whole stamp, the start of exactly one
-    // stamp, or "~N" for the N-th newest (~1 the newest). Raises VarnelError
-    // naming the configuration when there is no such version.
-    HistoryVersion Find(const std::string& name, const std::string& reference) const;
+  int Limit() const { return limit_; }
+  // The folder of the configuration's versions.
+  std::string FolderOf(const std::string& name) const;
+  // The configuration's kept versions, oldest first.
+  std::vector<HistoryVersion> Versions(const std::string& name) const;
+  // The version a reference names: a whole stamp, the start of exactly one
+  // stamp, or "~N" for the N-th newest (~1 the newest). Raises VarnelError
+  // naming the configuration when there is no such version.
+  HistoryVersion Find(const std::string& name, const std::string& reference) const;
 
-    // Replaces the configuration's file path with bytes, keeping the version
-    // it replaces. On failure the file, and the history, stay as they were,
-    // and a VarnelError names the file.
-    void ReplaceConfiguration(const std::string& name, const std::string& path, std::string_view bytes) const;
-    // Takes the history of a configuration along when it is renamed (when the
-    // new name has none yet).
-    void Rename(const std::string& oldName, const std::string& newName) const;
+  // Replaces the configuration's file path with bytes, keeping the version
+  // it replaces. On failure the file, and the history, stay as they were,
+  // and a VarnelError names the file.
+  void ReplaceConfiguration(const std::string& name, const std::string& path, std::string_view bytes) const;
+  // Takes the history of a configuration along when it is renamed (when the
+  // new name has none yet).
+  void Rename(const std::string& oldName, const std::string& newName) const;
 
-    // A stamp for a time in microseconds since 1970 (UTC), and back; -1 for
-    // text that is not a stamp.
-    static std::string StampOf(long long microseconds);
-    static long long MicrosecondsOf(std::string_view stamp);
+  // A stamp for a time in microseconds since 1970 (UTC), and back; -1 for
+  // text that is not a stamp.
+  static std::string StampOf(long long microseconds);
+  static long long MicrosecondsOf(std::string_view stamp);
 
-private:
-    // The version kept for oldBytes; empty when none had to be.
-    std::string Keep(const std::string& name, const std::string& oldBytes) const;
-    void Forget(const std::string& name, const std::string& versionPath) const;
-    void Prune(const std::string& name) const;
-    void MakeFolderOf(const std::string& name) const;
+ private:
+  // The version kept for oldBytes; empty when none had to be.
+  std::string Keep(const std::string& name, const std::string& oldBytes) const;
+  void Forget(const std::string& name, const std::string& versionPath) const;
+  void Prune(const std::string& name) const;
+  void MakeFolderOf(const std::string& name) const;
 
-    std::string folder_;
-    int limit_;
+  std::string folder_;
+  int limit_;
 };
 
 // Replaces the configuration file at path (named "<name>.Configuration"),

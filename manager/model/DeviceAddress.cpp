@@ -11,9 +11,7 @@ const char* const kWhatToType =
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
+bool AllDigits(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit); }
 
 // A decimal number without a sign or leading zeros, within max.
 bool IsNumberUpTo(std::string_view text, unsigned max) {
@@ -61,8 +59,7 @@ std::string HostProblem(std::string_view host) {
 std::string Problem(std::string_view address) {
   if (address.empty()) return "There is no address.";
   if (address.find('@') != std::string_view::npos) return "An address cannot hold a user name or password.";
-  if (address.find_first_of("/?#") != std::string_view::npos)
-    return "An address has no \"http://\" and no path.";
+  if (address.find_first_of("/?#") != std::string_view::npos) return "An address has no \"http://\" and no path.";
   const std::size_t colon = address.find(':');
   if (colon != std::string_view::npos && address.find(':', colon + 1) != std::string_view::npos)
     return "An address holds one \":\" at most, before its port.";

@@ -163,15 +163,13 @@ class CurlDeviceHttp final : public DeviceHttp {
     // libcurl refuses a header line longer than it keeps, and tells it as
     // running out of memory.
     if (result == CURLE_OUT_OF_MEMORY && !reply.headerEnded) {
-      throw DeviceHttpError("Reply with a header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER) +
-                            " bytes");
+      throw DeviceHttpError("Reply with a header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER) + " bytes");
     }
     if (result != CURLE_OK) throw DeviceHttpError(ErrorText(result));
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (!IsSuccess(status)) {
-      throw DeviceErrorStatus(reply.statusLine.empty() ? "HTTP status " + std::to_string(status)
-                                                       : reply.statusLine);
+      throw DeviceErrorStatus(reply.statusLine.empty() ? "HTTP status " + std::to_string(status) : reply.statusLine);
     }
   }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 enum class DeviceKind : std::uint8_t {
-    Unknown = 0, // not read from a device yet
-    Kiv800 = 1,  // its page has a bare <BODY> tag
-    Qb4 = 2,     // its page's <BODY> tag has attributes
+  Unknown = 0,  // not read from a device yet
+  Kiv800 = 1,   // its page has a bare <BODY> tag
+  Qb4 = 2,      // its page's <BODY> tag has attributes
 };

@@ -10,34 +10,34 @@
 #include "FileDescriptor.h"
 
 class FolderLock {
-public:
-    static constexpr const char* FileName = ".varnel.lock";
+ public:
+  static constexpr const char* FileName = ".varnel.lock";
 
-    // program: the name a second start shows for this holder.
-    FolderLock(std::string folder, std::string program);
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
+  // program: the name a second start shows for this holder.
+  FolderLock(std::string folder, std::string program);
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
 
-    // Takes the lock when nobody holds it; false when another process (or
-    // another FolderLock of this one) does. A lock file that cannot be opened
-    // raises a VarnelError naming the folder.
-    bool TryLock();
-    bool Locked() const { return locked_; }
+  // Takes the lock when nobody holds it; false when another process (or
+  // another FolderLock of this one) does. A lock file that cannot be opened
+  // raises a VarnelError naming the folder.
+  bool TryLock();
+  bool Locked() const { return locked_; }
 
-    // After a refused TryLock: who holds the folder, as its holder wrote it.
-    long HolderPid() const { return holderPid_; }
-    const std::string& HolderProgram() const { return holderProgram_; }
-    // After a refused TryLock: "The working folder <folder> is in use by
-    // <program> (process <pid>). ..." for the user.
-    std::string InUseMessage() const;
+  // After a refused TryLock: who holds the folder, as its holder wrote it.
+  long HolderPid() const { return holderPid_; }
+  const std::string& HolderProgram() const { return holderProgram_; }
+  // After a refused TryLock: "The working folder <folder> is in use by
+  // <program> (process <pid>). ..." for the user.
+  std::string InUseMessage() const;
 
-private:
-    void ReadHolder();
+ private:
+  void ReadHolder();
 
-    std::string folder_;
-    std::string program_;
-    FileDescriptor lockFile_; // closing it drops the lock
-    bool locked_ = false;
-    long holderPid_ = 0;
-    std::string holderProgram_;
+  std::string folder_;
+  std::string program_;
+  FileDescriptor lockFile_;  // closing it drops the lock
+  bool locked_ = false;
+  long holderPid_ = 0;
+  std::string holderProgram_;
 };

@@ -3,6 +3,6 @@
 #pragma once
 
 class ListObject {
-public:
-    virtual ~ListObject() = default;
+ public:
+  virtual ~ListObject() = default;
 };

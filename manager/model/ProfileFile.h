@@ -20,11 +20,9 @@ class ProfileFile {
   // Every key as the file holds it now, read once: for reading several keys.
   ProfileValues Read() const;
 
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& defaultValue) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
   // Decimal, or hexadecimal after "0x"; anything else gives the default.
-  std::int32_t ReadInteger(const std::string& section, const std::string& key,
-                           std::int32_t defaultValue) const;
+  std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
   // An integer other than 0 is true.
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 

@@ -12,25 +12,25 @@
 #include <string_view>
 
 class ProfileText {
-public:
-    explicit ProfileText(std::string bytes = {}) : bytes_(std::move(bytes)) {}
+ public:
+  explicit ProfileText(std::string bytes = {}) : bytes_(std::move(bytes)) {}
 
-    // The value (without the spaces around it) of the first line of key in a
-    // section named section; nothing when there is none.
-    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+  // The value (without the spaces around it) of the first line of key in a
+  // section named section; nothing when there is none.
+  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
-    // Replaces the value of that first line. When the key is missing it is
-    // added after the last line of the first section named section, and when
-    // the section is missing too, both go at the end of the text. New lines
-    // end like the text's first line (CR LF in a text without one).
-    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+  // Replaces the value of that first line. When the key is missing it is
+  // added after the last line of the first section named section, and when
+  // the section is missing too, both go at the end of the text. New lines
+  // end like the text's first line (CR LF in a text without one).
+  void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
-    const std::string& Bytes() const { return bytes_; }
+  const std::string& Bytes() const { return bytes_; }
 
-private:
-    struct KeyLine;
-    KeyLine FindKey(std::string_view section, std::string_view key) const;
-    std::string LineEnd() const;
+ private:
+  struct KeyLine;
+  KeyLine FindKey(std::string_view section, std::string_view key) const;
+  std::string LineEnd() const;
 
-    std::string bytes_;
+  std::string bytes_;
 };

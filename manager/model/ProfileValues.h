@@ -14,11 +14,9 @@ class ProfileValues {
   // Nothing: the file could not be read.
   explicit ProfileValues(std::optional<std::string> bytes);
 
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& defaultValue) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
   // Decimal, or hexadecimal after "0x"; anything else gives the default.
-  std::int32_t ReadInteger(const std::string& section, const std::string& key,
-                           std::int32_t defaultValue) const;
+  std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
   // An integer other than 0 is true.
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 

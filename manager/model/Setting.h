@@ -11,9 +11,9 @@
 using OptionList = StringList;
 
 class Setting : public ListObject {
-public:
-    std::int32_t size = 0; // the field's SIZE on the page; 0 when it has none
-    std::string value;     // for a drop-down, the text of the selected option
-    std::string name;
-    std::unique_ptr<OptionList> options; // present for a drop-down only
+ public:
+  std::int32_t size = 0;  // the field's SIZE on the page; 0 when it has none
+  std::string value;      // for a drop-down, the text of the selected option
+  std::string name;
+  std::unique_ptr<OptionList> options;  // present for a drop-down only
 };

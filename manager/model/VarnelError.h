@@ -7,8 +7,8 @@
 // Every failure of the model is a VarnelError; what() is the message the user
 // sees, exactly.
 class VarnelError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Throws VarnelError with "<text> (<unit>, line <line>)".

@@ -173,8 +173,8 @@ Outcome WriteDeviceSettings(TransferEntry& configuration, TransferEntry& device,
   const std::optional<std::string> path = UploadPath(settings.deviceKind);
   if (!path) return Outcome::Failed("it does not say which kind of device it is for; copy a device into it first");
 
-  const std::string boxHeading = "Unable to save configuration " + Quoted(configuration.EntryName()) +
-                                 " to Varnel " + Quoted(device.EntryName());
+  const std::string boxHeading =
+      "Unable to save configuration " + Quoted(configuration.EntryName()) + " to Varnel " + Quoted(device.EntryName());
   if (!HasUsableAddress(device, window, boxHeading)) return Outcome::Failed();
   const std::string url = DeviceUrl(device, *path);
   TransferControl control;
@@ -221,8 +221,8 @@ bool FetchFromDevice(TransferEntry& configuration, TransferEntry& device, Transf
     const BusyCursor busy(window);
     outcome = CopyDeviceSettings(configuration, device, window, timeouts);
   }
-  window.SetStatusText(
-      ClosingText(outcome, "Varnel " + Quoted(device.EntryName()), "configuration " + Quoted(configuration.EntryName())));
+  window.SetStatusText(ClosingText(outcome, "Varnel " + Quoted(device.EntryName()),
+                                   "configuration " + Quoted(configuration.EntryName())));
   if (outcome.error) std::rethrow_exception(outcome.error);
   return outcome.done;
 }
@@ -239,8 +239,8 @@ bool SendToDevice(TransferEntry& configuration, TransferEntry& device, TransferW
   window.SetStatusText("Copying configuration " + Quoted(configuration.EntryName()) + " to Varnel " +
                        Quoted(device.EntryName()));
   const Outcome outcome = WriteDeviceSettings(configuration, device, window, timeouts);
-  window.SetStatusText(
-      ClosingText(outcome, "Configuration " + Quoted(configuration.EntryName()), "Varnel " + Quoted(device.EntryName())));
+  window.SetStatusText(ClosingText(outcome, "Configuration " + Quoted(configuration.EntryName()),
+                                   "Varnel " + Quoted(device.EntryName())));
   if (outcome.error) std::rethrow_exception(outcome.error);
   return outcome.done;
 }
@@ -250,7 +250,8 @@ bool ReadDeviceSettings(const TransferEntry& device, VarnelSettings& settings, T
   const std::string boxHeading = GetHeading(device);
   std::string page;
   const Outcome fetched = FetchSettingsPage(device, window, timeouts, boxHeading, page);
-  if (!fetched.reason.empty()) window.ShowError(boxHeading + "\r\n" + Quoted(device.EntryName()) + ": " + fetched.reason);
+  if (!fetched.reason.empty())
+    window.ShowError(boxHeading + "\r\n" + Quoted(device.EntryName()) + ": " + fetched.reason);
   if (!fetched.done) return false;
   settings.ReadPage(page);
   return true;

@@ -14,9 +14,9 @@
 
 // What reading a whole file gave.
 struct WholeFileRead {
-    std::string bytes;
-    int error = 0;       // 0 when the whole file was read, else the system's error number
-    bool opened = false; // whether the error came after the file was opened
+  std::string bytes;
+  int error = 0;        // 0 when the whole file was read, else the system's error number
+  bool opened = false;  // whether the error came after the file was opened
 };
 WholeFileRead TryReadWholeFile(const std::string& path);
 

@@ -54,6 +54,5 @@ void WorkingFolder::Enter(const std::string& folder, bool create) {
 // Entries, positions and the lock are files made in the folder: it must take
 // new files, whatever the files in it allow.
 void WorkingFolder::CheckWritable(const std::string& shownAs) {
-  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0)
-    Refuse("Cannot write to the folder", shownAs, errno);
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) Refuse("Cannot write to the folder", shownAs, errno);
 }

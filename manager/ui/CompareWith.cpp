@@ -22,30 +22,31 @@ std::string Label(const EntryIcon& icon) {
 }
 
 CompareChoice DeviceChoice(EntryIcon& device, EntryIconHost& host) {
-  return {Label(device), [&device, &host](VarnelSettings& settings) -> const VarnelSettings* {
-            TransferWindow& window = host.TransferView();
-            window.BeginBusyCursor();
-            bool read = false;
-            try {
-              read = ReadDeviceSettings(device, settings, window, host.Timeouts());
-            } catch (const std::exception& error) {
-              window.EndBusyCursor();
-              window.ShowError("Unable to read the page of Varnel " + Quoted(device.EntryName()) + "\r\n" + error.what());
-              return nullptr;
-            }
-            window.EndBusyCursor();
-            return read ? &settings : nullptr;
-          }};
+  return {
+      Label(device), [&device, &host](VarnelSettings& settings) -> const VarnelSettings* {
+        TransferWindow& window = host.TransferView();
+        window.BeginBusyCursor();
+        bool read = false;
+        try {
+          read = ReadDeviceSettings(device, settings, window, host.Timeouts());
+        } catch (const std::exception& error) {
+          window.EndBusyCursor();
+          window.ShowError("Unable to read the page of Varnel " + Quoted(device.EntryName()) + "\r\n" + error.what());
+          return nullptr;
+        }
+        window.EndBusyCursor();
+        return read ? &settings : nullptr;
+      }};
 }
 
 CompareChoice ConfigurationChoice(EntryIcon& configuration) {
-  return {Label(configuration), [&configuration](VarnelSettings&) -> const VarnelSettings* {
-            return &configuration.Settings();
-          }};
+  return {Label(configuration),
+          [&configuration](VarnelSettings&) -> const VarnelSettings* { return &configuration.Settings(); }};
 }
 
 CompareChoice VersionChoice(const std::string& name, const HistoryVersion& version, EntryIconHost& host) {
-  return {"version " + version.stamp + " of " + Quoted(name), [version, name, &host](VarnelSettings& settings) -> const VarnelSettings* {
+  return {"version " + version.stamp + " of " + Quoted(name),
+          [version, name, &host](VarnelSettings& settings) -> const VarnelSettings* {
             try {
               settings.LoadConfiguration(version.path);
             } catch (const VarnelError& error) {

@@ -27,6 +27,5 @@ void GradientButton::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(box, 3, 3);
   painter.setPen(isEnabled() ? colors.text : colors.border);
   style()->drawItemText(&painter, rect().translated(isDown() ? 1 : 0, isDown() ? 1 : 0),
-                        Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
-                        QPalette::NoRole);
+                        Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(), QPalette::NoRole);
 }

@@ -187,8 +187,7 @@ QWidget* MainWindow::BuildPanels(QWidget* parent) {
   splitter = new QSplitter(Qt::Horizontal, parent);
   splitter->setHandleWidth(kSplitterHandleWidth);
   splitter->setChildrenCollapsible(false);
-  const PanelSide configurations =
-      MakePanelSide(splitter, ColorScheme::Desert, "Configurations", "configurationPanel");
+  const PanelSide configurations = MakePanelSide(splitter, ColorScheme::Desert, "Configurations", "configurationPanel");
   configurationHeader = configurations.header;
   configurationPanel = configurations.panel;
   const PanelSide devices = MakePanelSide(splitter, ColorScheme::Sky, "Devices", "devicePanel");
@@ -309,8 +308,8 @@ void MainWindow::DeleteIcons() {
 // first of each name; a later file whose name differs only in case is left out.
 // The panel is empty before; the names it shows so far, in upper case, are
 // kept in a set, so that loading grows linearly with the number of files.
-void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames,
-                           const std::string& suffix, bool isDevice, std::vector<std::string>& failures) {
+void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
+                           bool isDevice, std::vector<std::string>& failures) {
   std::unordered_set<std::string> shownNames;
   for (const std::string& fileName : fileNames) {
     if (!EndsWithIgnoringCase(fileName, suffix)) continue;

@@ -32,7 +32,8 @@ void ManagerCommandLine::Read(int argc, char** argv) {
         problem_ = "--folder needs a folder";
         return;
       }
-      folder_ = argument == kFolderOption ? std::string(argv[++i]) : std::string(argument.substr(kFolderOption.size() + 1));
+      folder_ =
+          argument == kFolderOption ? std::string(argv[++i]) : std::string(argument.substr(kFolderOption.size() + 1));
       makeFolder_ = false;
       folderGiven = true;
     } else if (argument == "--default-folder") {

@@ -69,7 +69,7 @@ bool MovableIcon::FindFreePlace() {
         if (!other || other == this || other->isHidden()) continue;
         const QSize footprint = other->Footprint();
         const Area reserved{other->x(), other->y(), other->x() + footprint.width() + 50,
-                             other->y() + footprint.height() + 15};
+                            other->y() + footprint.height() + 15};
         if (Overlap(candidate, reserved)) {
           taken = true;
           break;

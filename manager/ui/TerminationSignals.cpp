@@ -1,5 +1,8 @@
 #include "TerminationSignals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -8,9 +11,7 @@
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 

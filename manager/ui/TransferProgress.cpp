@@ -68,7 +68,8 @@ void TransferProgress::Run(const std::function<void()>& exchange, TransferContro
   QEventLoop loop;
   std::thread worker([&exchange, &loop] {
     exchange();
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
   loop.exec();
   // The loop also ends when the application is told to quit: the exchange
@@ -126,7 +127,8 @@ void TransferProgress::ShowProgress() {
   if (control_->BytesSent() > 0)
     text += QStringLiteral(", ") + locale.toString(qint64(control_->BytesSent())) + QStringLiteral(" bytes sent");
   if (control_->BytesReceived() > 0)
-    text += QStringLiteral(", ") + locale.toString(qint64(control_->BytesReceived())) + QStringLiteral(" bytes received");
+    text +=
+        QStringLiteral(", ") + locale.toString(qint64(control_->BytesReceived())) + QStringLiteral(" bytes received");
   progressLabel->setText(text);
 }
 
@@ -144,8 +146,7 @@ bool TransferProgress::eventFilter(QObject* watched, QEvent* event) {
     Cancel();
     return true;
   }
-  if (event->type() == QEvent::ShortcutOverride &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
     return false;  // so that the key press itself arrives
   return !ReachesCancelButton(watched);
 }

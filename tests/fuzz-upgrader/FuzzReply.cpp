@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++auth.nonceCount;
   char line[1024];
   int length = BuildAuthorization(auth, line, sizeof line);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof line ||
-      std::strlen(line) != static_cast<size_t>(length)) {
+  if (length < 0 || static_cast<size_t>(length) >= sizeof line || std::strlen(line) != static_cast<size_t>(length)) {
     std::abort();
   }
   // one line: its only line break is the one at its end (unless it was cut)

@@ -37,12 +37,17 @@ std::string FirstChallenge(const SimRunner& sim) {
 
 TEST(SimDigestWithCurl, EveryModeAcceptsTheRightPasswordOnly) {
   const Mode modes[] = {
-      {"none", "none", "none", "fixed"},      {"none", "MD5", "opq1", "fresh"},
+      {"none", "none", "none", "fixed"},
+      {"none", "MD5", "opq1", "fresh"},
       {"auth", "none", "opq2", "fixed"},
-      {"auth", "MD5", "none", "fresh"},       {"auth", "MD5-sess", "opq3", "fresh"},
-      {"auth-int", "none", "none", "fresh"},  {"auth-int", "MD5", "opq4", "fixed"},
-      {"auth-int", "MD5-sess", "none", "fixed"}, {"auth,auth-int", "none", "opq5", "fresh"},
-      {"auth,auth-int", "MD5", "none", "fixed"}, {"auth,auth-int", "MD5-sess", "opq6", "fresh"},
+      {"auth", "MD5", "none", "fresh"},
+      {"auth", "MD5-sess", "opq3", "fresh"},
+      {"auth-int", "none", "none", "fresh"},
+      {"auth-int", "MD5", "opq4", "fixed"},
+      {"auth-int", "MD5-sess", "none", "fixed"},
+      {"auth,auth-int", "none", "opq5", "fresh"},
+      {"auth,auth-int", "MD5", "none", "fixed"},
+      {"auth,auth-int", "MD5-sess", "opq6", "fresh"},
   };
   for (const Mode& m : modes) {
     SCOPED_TRACE(ModeName(m));
@@ -69,7 +74,8 @@ TEST(SimDigestWithCurl, EveryModeAcceptsTheRightPasswordOnly) {
 TEST(SimDigestWithCurl, SessionAlgorithmWithoutQopCannotSucceed) {
   SimRunner sim({"--listen", "127.0.3.33:0", "--digest", "admin:pw", "--qop", "none", "--algorithm", "MD5-sess"});
   EXPECT_EQ(CurlDigest(sim, "admin:pw", "/admin/advanced").output, "401");
-  for (const std::string& request : sim.HttpRequests()) EXPECT_EQ(request.find("\r\nAuthorization:"), std::string::npos);
+  for (const std::string& request : sim.HttpRequests())
+    EXPECT_EQ(request.find("\r\nAuthorization:"), std::string::npos);
 }
 
 TEST(SimDigestWithCurl, NoncePolicyDecidesWhetherChallengesRepeat) {
@@ -95,13 +101,16 @@ TEST(SimDigestWithCurl, ProtectsUploadsAndUpgradesToo) {
   ProgramResult post = RunProgram({"curl", "-s", "--max-time", "10", "--digest", "-u", "admin:pw", "--data-binary",
                                    "P3=Lobby", "-o", "/dev/null", "-w", "%{http_code}", sim.Url("/admin/avarnel.kiv")});
   EXPECT_EQ(post.output, "200");
-  ProgramResult page = RunProgram({"curl", "-s", "--max-time", "10", "--digest", "-u", "admin:pw", sim.Url("/admin/advanced")});
+  ProgramResult page =
+      RunProgram({"curl", "-s", "--max-time", "10", "--digest", "-u", "admin:pw", sim.Url("/admin/advanced")});
   EXPECT_NE(page.output.find("NAME=\"P3\" SIZE=30 VALUE=\"Lobby\""), std::string::npos);
+  EXPECT_EQ(
+      StatusLine(
+          Exchange(sim.Address(), sim.Port(), "GET /admin/upgrade?tftp://127.0.3.32:69/f HTTP/1.1\r\n\r\n").received),
+      "HTTP/1.1 401 Unauthorized");
   EXPECT_EQ(StatusLine(Exchange(sim.Address(), sim.Port(),
-                                "GET /admin/upgrade?tftp://127.0.3.32:69/f HTTP/1.1\r\n\r\n").received),
-            "HTTP/1.1 401 Unauthorized");
-  EXPECT_EQ(StatusLine(Exchange(sim.Address(), sim.Port(),
-                                "POST /admin/avarnel.kiv HTTP/1.0\r\nContent-Length: 7\r\n\r\nP3=Hall").received),
+                                "POST /admin/avarnel.kiv HTTP/1.0\r\nContent-Length: 7\r\n\r\nP3=Hall")
+                           .received),
             "HTTP/1.1 401 Unauthorized");
 }
 

@@ -1,8 +1,7 @@
 // The running simulator over HTTP: pages, settings uploads, the request log,
 // bad input and the HTTP fault modes. Addresses 127.0.3.1 to 127.0.3.29.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +19,8 @@ namespace {
 using std::chrono::milliseconds;
 
 std::string Get(const SimRunner& sim, const std::string& path) {
-  return Exchange(sim.Address(), sim.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + sim.Address() + "\r\n\r\n").received;
+  return Exchange(sim.Address(), sim.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + sim.Address() + "\r\n\r\n")
+      .received;
 }
 
 std::string Body(const std::string& reply) {
@@ -48,7 +48,8 @@ TEST(SimServing, PostedSettingsShowOnTheNextPage) {
     const char* kind;
     const char* uploadPath;
     const char* otherPath;
-  } cases[] = {{"kiv800", "/admin/avarnel.kiv", "/admin/halvorn.pbp"}, {"qb4", "/admin/halvorn.pbp", "/admin/avarnel.kiv"}};
+  } cases[] = {{"kiv800", "/admin/avarnel.kiv", "/admin/halvorn.pbp"},
+               {"qb4", "/admin/halvorn.pbp", "/admin/avarnel.kiv"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     SimRunner sim({"--listen", "127.0.3.2:0", "--kind", c.kind});
@@ -65,10 +66,9 @@ TEST(SimServing, PostedSettingsShowOnTheNextPage) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), std::string("POST ") + c.uploadPath + " HTTP/1.0");
     EXPECT_EQ(requests[0].substr(requests[0].size() - body.size()), body);
-    EXPECT_EQ(StatusLine(Get(sim, c.uploadPath)), "HTTP/1.1 405 Method Not Allowed")
-        << "GET of the upload path";
-    EXPECT_EQ(StatusLine(Exchange(sim.Address(), sim.Port(), std::string("POST ") + c.otherPath +
-                                                                  " HTTP/1.0\r\nContent-Length: 3\r\n\r\nP3=")
+    EXPECT_EQ(StatusLine(Get(sim, c.uploadPath)), "HTTP/1.1 405 Method Not Allowed") << "GET of the upload path";
+    EXPECT_EQ(StatusLine(Exchange(sim.Address(), sim.Port(),
+                                  std::string("POST ") + c.otherPath + " HTTP/1.0\r\nContent-Length: 3\r\n\r\nP3=")
                              .received),
               "HTTP/1.1 404 Not Found");
     EXPECT_EQ(StatusLine(Get(sim, "/")), "HTTP/1.1 404 Not Found");
@@ -80,7 +80,8 @@ TEST(SimServing, PageFileReplacesTheBuiltInPage) {
   const std::string path =
       folder.Write("page.html", "<html><body bgcolor=white><form><INPUT NAME=\"x\" VALUE=\"1\"></form></body></html>");
   SimRunner sim({"--listen", "127.0.3.3:0", "--page", path, "--kind", "qb4"});
-  EXPECT_EQ(Body(Get(sim, "/admin/advanced")), "<html><body bgcolor=white><form><INPUT NAME=\"x\" VALUE=\"1\"></form></body></html>");
+  EXPECT_EQ(Body(Get(sim, "/admin/advanced")),
+            "<html><body bgcolor=white><form><INPUT NAME=\"x\" VALUE=\"1\"></form></body></html>");
   Exchange(sim.Address(), sim.Port(), "POST /admin/halvorn.pbp HTTP/1.0\r\nContent-Length: 3\r\n\r\nx=2");
   EXPECT_NE(Body(Get(sim, "/admin/advanced")).find("<INPUT NAME=\"x\" VALUE=\"2\">"), std::string::npos);
 }
@@ -105,9 +106,11 @@ TEST(SimRobustness, BadInputGets400OrAClosedConnection) {
       {"unknown version", "GET /admin/advanced HTTP/9.9\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"oversized head", "GET /" + std::string(40000, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"bad length", "POST /admin/avarnel.kiv HTTP/1.0\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
-      {"huge length", "POST /admin/avarnel.kiv HTTP/1.0\r\nContent-Length: 99999999999\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+      {"huge length", "POST /admin/avarnel.kiv HTTP/1.0\r\nContent-Length: 99999999999\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
       {"short body", "POST /admin/avarnel.kiv HTTP/1.0\r\nContent-Length: 10\r\n\r\nP3=", "HTTP/1.1 400 Bad Request"},
-      {"chunked", "POST /admin/avarnel.kiv HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+      {"chunked", "POST /admin/avarnel.kiv HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented"},
       {"silence", "", ""},
       {"head never ends", "GET /admin/advanced HTTP/1.1\r\nHost: x\r\n", "HTTP/1.1 400 Bad Request"},
   };
@@ -128,7 +131,8 @@ TEST(SimRobustness, AHangingClientDoesNotBlockOthers) {
   sockaddr_in address = MakeAddress(sim.Address(), sim.Port());
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   send(fd, "GET /adm", 8, 0);
-  ExchangeResult other = Exchange(sim.Address(), sim.Port(), "GET /admin/advanced HTTP/1.1\r\n\r\n", milliseconds(2000));
+  ExchangeResult other =
+      Exchange(sim.Address(), sim.Port(), "GET /admin/advanced HTTP/1.1\r\n\r\n", milliseconds(2000));
   close(fd);
   EXPECT_EQ(StatusLine(other.received), "HTTP/1.1 200 OK");
 }
@@ -144,7 +148,8 @@ TEST(SimFaults, EachModeMisbehavesAsAsked) {
       {"hang", true, "", ""},
       {"status:503", false, "HTTP/1.1 503 Service Unavailable", ""},
       {"status:299", false, "HTTP/1.1 299 Status 299", ""},
-      {"redirect:http://127.0.3.7/admin/login", false, "HTTP/1.1 302 Found", "\r\nLocation: http://127.0.3.7/admin/login\r\n"},
+      {"redirect:http://127.0.3.7/admin/login", false, "HTTP/1.1 302 Found",
+       "\r\nLocation: http://127.0.3.7/admin/login\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -163,7 +168,8 @@ TEST(SimFaults, SkipCountAndPathLimitWhichRequestsAreFaulted) {
   SimRunner sim({"--listen", "127.0.3.8:0", "--fault", "status:500", "--fault-path", "/admin/adv", "--fault-skip", "1",
                  "--fault-count", "2"});
   std::vector<std::string> statuses;
-  for (const char* path : {"/admin/advanced", "/admin/upgrade?x", "/admin/advanced", "/admin/advanced", "/admin/advanced"})
+  for (const char* path :
+       {"/admin/advanced", "/admin/upgrade?x", "/admin/advanced", "/admin/advanced", "/admin/advanced"})
     statuses.push_back(StatusLine(Get(sim, path)).substr(9, 3));
   EXPECT_EQ(statuses, (std::vector<std::string>{"200", "400", "500", "500", "200"}));
 }
@@ -171,15 +177,45 @@ TEST(SimFaults, SkipCountAndPathLimitWhichRequestsAreFaulted) {
 TEST(SimCommandLine, HelpNamesEveryOptionAndBadOptionsFail) {
   ProgramResult help = RunProgram({SimRunner::DefaultExecutable(), "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option :
-       {"--listen", "--kind", "--page", "--identity-product", "--identity-mac", "--identity-version", "--identity-hardware",
-        "--identity-serial", "--log", "--read-timeout", "--reply-delay", "--digest", "--realm", "--qop", "--algorithm", "--opaque", "--nonce",
-        "--md5-sess-key", "--reboot-seconds", "--report-version", "--save-image", "--tftp-fault", "--tftp-timeout",
-        "--tftp-retries", "--fault", "--fault-path", "--fault-skip", "--fault-count", "--fault-acts", "--help"})
+  for (const char* option : {"--listen",
+                             "--kind",
+                             "--page",
+                             "--identity-product",
+                             "--identity-mac",
+                             "--identity-version",
+                             "--identity-hardware",
+                             "--identity-serial",
+                             "--log",
+                             "--read-timeout",
+                             "--reply-delay",
+                             "--digest",
+                             "--realm",
+                             "--qop",
+                             "--algorithm",
+                             "--opaque",
+                             "--nonce",
+                             "--md5-sess-key",
+                             "--reboot-seconds",
+                             "--report-version",
+                             "--save-image",
+                             "--tftp-fault",
+                             "--tftp-timeout",
+                             "--tftp-retries",
+                             "--fault",
+                             "--fault-path",
+                             "--fault-skip",
+                             "--fault-count",
+                             "--fault-acts",
+                             "--help"})
     EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--listen", "localhost:80"}, {"--kind", "kiv900"},
-                                       {"--fault", "explode"}, {"--tftp-fault", "late-ack:soon"}, {"--digest", "nopassword"},
-                                       {"--realm", "a\"b"}, {"--bogus", "1"}, {"--listen"},
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--listen", "localhost:80"},
+                                       {"--kind", "kiv900"},
+                                       {"--fault", "explode"},
+                                       {"--tftp-fault", "late-ack:soon"},
+                                       {"--digest", "nopassword"},
+                                       {"--realm", "a\"b"},
+                                       {"--bogus", "1"},
+                                       {"--listen"},
                                        {"--reply-delay", "soon"}}) {
     bad.insert(bad.begin(), SimRunner::DefaultExecutable());
     EXPECT_EQ(RunProgram(bad).exitCode, 2) << bad[1];

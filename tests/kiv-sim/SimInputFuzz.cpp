@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)ContentLength(*request);
       (void)ParseUpgradeTarget(request->target);
       if (auto authorization = request->Header("Authorization")) {
-        static DigestGuard guard({"admin", "pw", "R", "auth,auth-int", "MD5-sess", "o", NoncePolicy::Fixed,
-                                  SessionKeyForm::Both, "n"});
+        static DigestGuard guard(
+            {"admin", "pw", "R", "auth,auth-int", "MD5-sess", "o", NoncePolicy::Fixed, SessionKeyForm::Both, "n"});
         (void)guard.Accepts(request->method, request->target, input.substr(*end), *authorization);
       }
     }

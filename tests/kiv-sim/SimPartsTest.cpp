@@ -52,12 +52,14 @@ TEST(SimPage, UploadHandlesHandWrittenPages) {
     FormPairs pairs;
     std::string expected;
   } cases[] = {
-      {"<body><input name=a value=old><input name=a></body>", {{"a", "1"}, {"a", "2"}},
+      {"<body><input name=a value=old><input name=a></body>",
+       {{"a", "1"}, {"a", "2"}},
        "<body><input name=a VALUE=\"1\"><input name=a VALUE=\"2\"></body>"},
       {"<INPUT NAME=\"q\" VALUE=\"x\"/>", {{"q", "say \"hi\""}}, "<INPUT NAME=\"q\" VALUE=\"say &quot;hi&quot;\" />"},
       {"<INPUT NAME=\"Q\" VALUE=\"x\">", {{"q", "y"}}, "<INPUT NAME=\"Q\" VALUE=\"x\">"},
       {"<INPUT TYPE=submit NAME=go VALUE=Go>", {{"go", "x"}}, "<INPUT TYPE=submit NAME=go VALUE=Go>"},
-      {"<select name=s><option value=0 selected>No</option><option value=1>Yes</option></select>", {{"s", "1"}},
+      {"<select name=s><option value=0 selected>No</option><option value=1>Yes</option></select>",
+       {{"s", "1"}},
        "<select name=s><option value=0>No</option><option value=1 SELECTED>Yes</option></select>"},
       {"<INPUT NAME=\"v\" VALUE=\"a>b\"><p>", {{"v", "c"}}, "<INPUT NAME=\"v\" VALUE=\"c\"><p>"},
       {"<INPUT NAME=\"cut", {{"cut", "x"}}, "<INPUT NAME=\"cut"},
@@ -82,7 +84,8 @@ TEST(SimPage, ReplacesTheValueBehindALabel) {
   EXPECT_EQ(upgraded.find("5.1.6"), std::string::npos);
   EXPECT_EQ(ReplaceLabelledValue(page, "Firmware:", "x"), page);
   EXPECT_EQ(ReplaceLabelledValue("<td>Software Version:", "Software Version:", "x"), "<td>Software Version:");
-  EXPECT_EQ(ReplaceLabelledValue("Software Version:</td><td>", "Software Version:", "7"), "Software Version:</td><td>7");
+  EXPECT_EQ(ReplaceLabelledValue("Software Version:</td><td>", "Software Version:", "7"),
+            "Software Version:</td><td>7");
 }
 
 TEST(SimImage, VersionIsTheTextAtOffset92) {
@@ -122,9 +125,10 @@ TEST(SimUpgradeCommand, ReadsTheTftpSource) {
   EXPECT_EQ(source->port, 71);
   EXPECT_EQ(source->file, "/kiv11042.bin");
   EXPECT_EQ(ParseUpgradeTarget("/admin/upgrade?tftp://10.1.0.2/f")->port, 69);
-  for (const char* bad : {"/admin/upgrade?tftp://host.example/f", "/admin/upgrade?tftp://10.1.0.2:0/f",
-                          "/admin/upgrade?tftp://10.1.0.2:99999/f", "/admin/upgrade?tftp://10.1.0.2:/f",
-                          "/admin/upgrade?tftp://10.1.0.2", "/admin/upgrade?tftp://10.1.0.2/", "/admin/upgrade?http://a/b"})
+  for (const char* bad :
+       {"/admin/upgrade?tftp://host.example/f", "/admin/upgrade?tftp://10.1.0.2:0/f",
+        "/admin/upgrade?tftp://10.1.0.2:99999/f", "/admin/upgrade?tftp://10.1.0.2:/f", "/admin/upgrade?tftp://10.1.0.2",
+        "/admin/upgrade?tftp://10.1.0.2/", "/admin/upgrade?http://a/b"})
     EXPECT_FALSE(ParseUpgradeTarget(bad)) << bad;
 }
 
@@ -139,42 +143,60 @@ struct DigestCase {
 };
 
 DigestGuard Guard(const DigestCase& c) {
-  return DigestGuard({"admin", "secret", "KIV Administrator", c.qop, c.algorithm, "", NoncePolicy::Fixed,
-                      c.sessionKey, "abc123nonce"});
+  return DigestGuard({"admin", "secret", "KIV Administrator", c.qop, c.algorithm, "", NoncePolicy::Fixed, c.sessionKey,
+                      "abc123nonce"});
 }
 
-const std::string kHead = "Digest username=\"admin\",realm=\"KIV Administrator\",nonce=\"abc123nonce\",uri=\"/admin/advanced\",";
+const std::string kHead =
+    "Digest username=\"admin\",realm=\"KIV Administrator\",nonce=\"abc123nonce\",uri=\"/admin/advanced\",";
 
 TEST(SimDigest, ChecksResponsesForReal) {
   const DigestCase cases[] = {
       {"nine-digit nc", "auth", "MD5", SessionKeyForm::Both,
-       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"", true},
+       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"",
+       true},
       {"wrong response", "auth", "MD5", SessionKeyForm::Both,
-       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17e\",qop=auth,nc=000000001,cnonce=\"1a2b\"", false},
+       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17e\",qop=auth,nc=000000001,cnonce=\"1a2b\"",
+       false},
       {"nc not as hashed", "auth", "MD5", SessionKeyForm::Both,
-       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=00000001,cnonce=\"1a2b\"", false},
+       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=00000001,cnonce=\"1a2b\"",
+       false},
       {"nc not hex", "auth", "MD5", SessionKeyForm::Both,
-       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=00000000g,cnonce=\"1a2b\"", false},
+       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=00000000g,cnonce=\"1a2b\"",
+       false},
       {"session key over raw digest", "auth", "MD5-sess", SessionKeyForm::Both,
-       kHead + "algorithm=\"MD5-sess\",response=\"6e6682799ceccf0c3becbc456b3f9135\",qop=auth,nc=000000001,cnonce=\"1a2b\"", true},
+       kHead +
+           "algorithm=\"MD5-sess\",response=\"6e6682799ceccf0c3becbc456b3f9135\",qop=auth,nc=000000001,cnonce=\"1a2b\"",
+       true},
       {"raw session key refused when hex required", "auth", "MD5-sess", SessionKeyForm::Hex,
-       kHead + "algorithm=\"MD5-sess\",response=\"6e6682799ceccf0c3becbc456b3f9135\",qop=auth,nc=000000001,cnonce=\"1a2b\"", false},
+       kHead +
+           "algorithm=\"MD5-sess\",response=\"6e6682799ceccf0c3becbc456b3f9135\",qop=auth,nc=000000001,cnonce=\"1a2b\"",
+       false},
       {"session key over hex digest", "auth", "MD5-sess", SessionKeyForm::Hex,
-       kHead + "algorithm=MD5-sess, response=\"552a0160e2f956ce32dcf01961391625\", qop=auth, nc=00000001, cnonce=\"1a2b\"", true},
+       kHead +
+           "algorithm=MD5-sess, response=\"552a0160e2f956ce32dcf01961391625\", qop=auth, nc=00000001, cnonce=\"1a2b\"",
+       true},
       {"hex session key refused when raw required", "auth", "MD5-sess", SessionKeyForm::Raw,
-       kHead + "algorithm=MD5-sess, response=\"552a0160e2f956ce32dcf01961391625\", qop=auth, nc=00000001, cnonce=\"1a2b\"", false},
+       kHead +
+           "algorithm=MD5-sess, response=\"552a0160e2f956ce32dcf01961391625\", qop=auth, nc=00000001, cnonce=\"1a2b\"",
+       false},
       {"plain MD5 answer to an MD5-sess challenge", "auth", "MD5-sess", SessionKeyForm::Both,
-       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"", false},
+       kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"",
+       false},
       {"auth-int over the empty body", "auth-int", "MD5", SessionKeyForm::Both,
-       kHead + "algorithm=MD5,response=\"78d4df2aee53afe79b0500a7db5d843d\",qop=auth-int,nc=00000001,cnonce=\"1a2b\"", true},
+       kHead + "algorithm=MD5,response=\"78d4df2aee53afe79b0500a7db5d843d\",qop=auth-int,nc=00000001,cnonce=\"1a2b\"",
+       true},
       {"no qop, no algorithm", "", "", SessionKeyForm::Both,
        kHead + "algorithm=\"\",response=\"bd5252a3a22d9a18532880efe91a762b\"", true},
       {"qop left out although offered", "auth", "MD5", SessionKeyForm::Both,
        kHead + "algorithm=\"MD5\",response=\"bd5252a3a22d9a18532880efe91a762b\"", false},
       {"offered list echoed unsplit", "auth,auth-int", "", SessionKeyForm::Both,
-       kHead + "algorithm=\"\",response=\"b68e409c0043a00fa6188ccb3a041dd8\",qop=auth,auth-int,nc=000000001,cnonce=\"1a2b\"", true},
+       kHead + "algorithm=\"\",response=\"b68e409c0043a00fa6188ccb3a041dd8\",qop=auth,auth-int,nc=000000001,cnonce="
+               "\"1a2b\"",
+       true},
       {"option not offered", "auth-int", "", SessionKeyForm::Both,
-       kHead + "algorithm=\"\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"", false},
+       kHead + "algorithm=\"\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"",
+       false},
       {"basic scheme", "auth", "MD5", SessionKeyForm::Both, "Basic YWRtaW46c2VjcmV0", false},
   };
   for (const DigestCase& c : cases)
@@ -183,7 +205,8 @@ TEST(SimDigest, ChecksResponsesForReal) {
 
 TEST(SimDigest, RejectsAnswersForAnotherRequestOrUser) {
   DigestCase c{"", "auth", "MD5", SessionKeyForm::Both, "", true};
-  std::string good = kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"";
+  std::string good =
+      kHead + "algorithm=\"MD5\",response=\"49a26ce9f32ab7b703a00d17088ec17d\",qop=auth,nc=000000001,cnonce=\"1a2b\"";
   EXPECT_TRUE(Guard(c).Accepts("GET", "/admin/advanced", "", good));
   EXPECT_FALSE(Guard(c).Accepts("GET", "/admin/upgrade", "", good));
   EXPECT_FALSE(Guard(c).Accepts("POST", "/admin/advanced", "", good));
@@ -206,8 +229,9 @@ TEST(SimDigest, MatchesTheRfcExample) {
       "response=\"6629fae49393a05397450978507c4ef1\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"";
   EXPECT_TRUE(guard.Accepts("GET", "/dir/index.html", "", answer));
   std::string challenge = guard.Challenge();
-  EXPECT_EQ(challenge, "Digest realm=\"testrealm@host.com\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
-                       "qop=\"auth,auth-int\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"");
+  EXPECT_EQ(challenge,
+            "Digest realm=\"testrealm@host.com\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+            "qop=\"auth,auth-int\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"");
   std::string withoutOpaque = answer.substr(0, answer.find(", opaque"));
   EXPECT_FALSE(guard.Accepts("GET", "/dir/index.html", "", withoutOpaque));
 }

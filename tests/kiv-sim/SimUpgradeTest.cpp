@@ -1,9 +1,8 @@
 // The upgrade command: the simulator's TFTP client against tftpd-hpa and
 // against a scripted server, the reboot, the reported version, and the TFTP
 // fault modes. Addresses 127.0.3.50 to 127.0.3.69.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,8 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -49,14 +48,15 @@ std::string Page(const SimRunner& sim) {
 }
 
 std::string UpgradeReply(const SimRunner& sim, const std::string& server, const std::string& file) {
-  return StatusLine(Exchange(sim.Address(), sim.Port(),
-                             "GET /admin/upgrade?tftp://" + server + "/" + file + " HTTP/1.1\r\nHost: " + sim.Address() +
-                                 "\r\n\r\n")
-                        .received);
+  return StatusLine(
+      Exchange(sim.Address(), sim.Port(),
+               "GET /admin/upgrade?tftp://" + server + "/" + file + " HTTP/1.1\r\nHost: " + sim.Address() + "\r\n\r\n")
+          .received);
 }
 
 uint16_t Number(const std::string& packet, size_t at) {
-  return static_cast<uint16_t>((static_cast<unsigned char>(packet[at]) << 8) | static_cast<unsigned char>(packet[at + 1]));
+  return static_cast<uint16_t>((static_cast<unsigned char>(packet[at]) << 8) |
+                               static_cast<unsigned char>(packet[at + 1]));
 }
 
 std::string Packet(uint16_t opcode, uint16_t number, const std::string& payload = {}) {
@@ -94,7 +94,8 @@ class TftpdHpa {
 };
 
 TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
-  if (access("/usr/sbin/in.tftpd", X_OK) != 0) GTEST_SKIP() << "tftpd-hpa is not installed (scripts/install-deps installs it)";
+  if (access("/usr/sbin/in.tftpd", X_OK) != 0)
+    GTEST_SKIP() << "tftpd-hpa is not installed (scripts/install-deps installs it)";
   if (geteuid() != 0) GTEST_SKIP() << "tftpd-hpa needs root to change into its folder (CI runs as root)";
   TemporaryFolder served("kiv-sim-tftp");
   const std::filesystem::path& folder = served.Path();
@@ -124,7 +125,11 @@ TEST(SimUpgrade, FetchesTheImageFromTftpdHpaThenRebootsWithItsVersion) {
     std::vector<TftpPacket> packets = sim.TftpPackets();
     ASSERT_FALSE(packets.empty());
     EXPECT_TRUE(packets[0].sentBySim);
-    EXPECT_EQ(packets[0].bytes, std::string("\0\1/", 3) + name + std::string("\0octet\0tsize\0" "0\0timeout\0" "5\0", 25));
+    EXPECT_EQ(packets[0].bytes, std::string("\0\1/", 3) + name +
+                                    std::string("\0octet\0tsize\0"
+                                                "0\0timeout\0"
+                                                "5\0",
+                                                25));
     EXPECT_EQ(packets[0].peer, "127.0.3.50:" + std::to_string(tftpd.Port()));
     size_t acks = 0;
     for (const TftpPacket& p : packets) acks += p.sentBySim && Number(p.bytes, 0) == 4;
@@ -195,7 +200,11 @@ class ScriptedTftpServer {
   void Run() {
     std::string request;
     if (!Receive(request, Clock::now() + seconds(5)) || Number(request, 0) != 1) return;
-    std::string oack = std::string("\0\6tsize\0", 8) + std::to_string(image_.size()) + std::string("\0timeout\0" "5\0", 11);
+    std::string oack = std::string("\0\6tsize\0", 8) + std::to_string(image_.size()) +
+                       std::string(
+                           "\0timeout\0"
+                           "5\0",
+                           11);
     if (sendOack_ && !AwaitAck(0, oack)) return;
     for (uint16_t block = 1;; ++block) {
       std::string data = image_.substr(std::min<size_t>(image_.size(), (block - 1u) * 512u), 512);
@@ -232,15 +241,21 @@ TEST(SimUpgrade, TftpFaultModesAndReportedVersion) {
       {"late ack", {"--tftp-fault", "late-ack:150"}, true, true, 1, 150, "7.0.1"},
       {"reported version", {"--report-version", "7.0.1x"}, true, true, 1, 0, "7.0.1x"},
       {"no ack", {"--tftp-fault", "no-ack"}, true, false, 0, 0, "5.1.6"},
-      {"command closed unanswered but carried out", {"--fault", "close", "--fault-path", "/admin/upgrade", "--fault-acts"},
-       true, true, 1, 0, "7.0.1", ""},
+      {"command closed unanswered but carried out",
+       {"--fault", "close", "--fault-path", "/admin/upgrade", "--fault-acts"},
+       true,
+       true,
+       1,
+       0,
+       "7.0.1",
+       ""},
   };
   const std::string image = MakeImage(700, "7.0.1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedTftpServer server("127.0.3.52", image, c.oack);
-    std::vector<std::string> args = {"--listen", "127.0.3.53:0", "--reboot-seconds", "0.2", "--tftp-timeout", "0.3",
-                                     "--tftp-retries", "2"};
+    std::vector<std::string> args = {"--listen",       "127.0.3.53:0", "--reboot-seconds", "0.2",
+                                     "--tftp-timeout", "0.3",          "--tftp-retries",   "2"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     SimRunner sim(args);
     EXPECT_EQ(UpgradeReply(sim, "127.0.3.52:" + std::to_string(server.Port()), "img.bin"), c.reply);
@@ -268,9 +283,11 @@ TEST(SimUpgrade, TftpFaultModesAndReportedVersion) {
 }
 
 TEST(SimUpgrade, AFailedDownloadLeavesTheDeviceUp) {
-  SimRunner sim({"--listen", "127.0.3.54:0", "--reboot-seconds", "0.2", "--tftp-timeout", "0.1", "--tftp-retries", "2"});
+  SimRunner sim(
+      {"--listen", "127.0.3.54:0", "--reboot-seconds", "0.2", "--tftp-timeout", "0.1", "--tftp-retries", "2"});
   // Nobody serves TFTP on this port.
-  EXPECT_EQ(UpgradeReply(sim, "127.0.3.55:" + std::to_string(FreePort("127.0.3.55", SOCK_DGRAM)), "img.bin"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(UpgradeReply(sim, "127.0.3.55:" + std::to_string(FreePort("127.0.3.55", SOCK_DGRAM)), "img.bin"),
+            "HTTP/1.1 200 OK");
   ASSERT_TRUE(sim.WaitForEvent("upgrade failed", seconds(5)));
   EXPECT_FALSE(sim.WaitForEvent("reboot begin", milliseconds(300)));
   EXPECT_NE(Page(sim).find("Software Version:</td><td>5.1.6</td>"), std::string::npos);

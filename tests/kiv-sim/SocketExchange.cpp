@@ -1,7 +1,5 @@
 #include "SocketExchange.h"
 
-#include "MakeAddress.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "MakeAddress.h"
 
 namespace {
 

@@ -49,9 +49,9 @@ ModalDialogDriver::Act ReadComparison(std::vector<std::string>& marked, QStringL
       headers << table->horizontalHeaderItem(column)->text();
     for (int row = 0; row < rows; ++row)
       if (dialog->RowMarked(row))
-        marked.push_back((table->item(row, 0)->text() + ": " + table->item(row, 1)->text() + " | " +
-                          table->item(row, 2)->text())
-                             .toStdString());
+        marked.push_back(
+            (table->item(row, 0)->text() + ": " + table->item(row, 1)->text() + " | " + table->item(row, 2)->text())
+                .toStdString());
     dialog->reject();
   };
 }
@@ -82,7 +82,8 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
   QStringList headers;
   int rows = 0;
   {
-    ModalDialogDriver script({PickItem(QStringLiteral("Varnel \"Sim\""), offered), ReadComparison(marked, headers, rows)});
+    ModalDialogDriver script(
+        {PickItem(QStringLiteral("Varnel \"Sim\""), offered), ReadComparison(marked, headers, rows)});
     TriggerCompare(copy);
     EXPECT_EQ(script.StepsLeft(), 0u);
   }

@@ -67,19 +67,20 @@ QWidget* AboutOk(QDialog* d) { return static_cast<AboutBox*>(d)->okButton; }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogKeys,
-    ::testing::Values(
-        KeyCase{"configuration: Enter in the name box", Make<ConfigurationDetailsDialog>(), ConfigurationNameEdit, Qt::Key_Return,
-                QDialog::Accepted},
-        KeyCase{"configuration: Escape", Make<ConfigurationDetailsDialog>(), ConfigurationNameEdit, Qt::Key_Escape,
-                QDialog::Rejected},
-        KeyCase{"device: Enter in the name box", Make<DeviceDetailsDialog>(), DeviceNameEdit, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"device: Enter in the address box", Make<DeviceDetailsDialog>(), DeviceAddressEdit, Qt::Key_Enter,
-                QDialog::Accepted},
-        KeyCase{"device: Escape", Make<DeviceDetailsDialog>(), DeviceAddressEdit, Qt::Key_Escape, QDialog::Rejected},
-        KeyCase{"help: Enter", Make<HelpDialog>(), HelpOk, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"help: Escape does not close", Make<HelpDialog>(), HelpOk, Qt::Key_Escape, -1},
-        KeyCase{"about: Enter", Make<AboutBox>(), AboutOk, Qt::Key_Return, QDialog::Accepted},
-        KeyCase{"about: Escape does not close", Make<AboutBox>(), AboutOk, Qt::Key_Escape, -1}));
+    ::testing::Values(KeyCase{"configuration: Enter in the name box", Make<ConfigurationDetailsDialog>(),
+                              ConfigurationNameEdit, Qt::Key_Return, QDialog::Accepted},
+                      KeyCase{"configuration: Escape", Make<ConfigurationDetailsDialog>(), ConfigurationNameEdit,
+                              Qt::Key_Escape, QDialog::Rejected},
+                      KeyCase{"device: Enter in the name box", Make<DeviceDetailsDialog>(), DeviceNameEdit,
+                              Qt::Key_Return, QDialog::Accepted},
+                      KeyCase{"device: Enter in the address box", Make<DeviceDetailsDialog>(), DeviceAddressEdit,
+                              Qt::Key_Enter, QDialog::Accepted},
+                      KeyCase{"device: Escape", Make<DeviceDetailsDialog>(), DeviceAddressEdit, Qt::Key_Escape,
+                              QDialog::Rejected},
+                      KeyCase{"help: Enter", Make<HelpDialog>(), HelpOk, Qt::Key_Return, QDialog::Accepted},
+                      KeyCase{"help: Escape does not close", Make<HelpDialog>(), HelpOk, Qt::Key_Escape, -1},
+                      KeyCase{"about: Enter", Make<AboutBox>(), AboutOk, Qt::Key_Return, QDialog::Accepted},
+                      KeyCase{"about: Escape does not close", Make<AboutBox>(), AboutOk, Qt::Key_Escape, -1}));
 
 // The widgets that get the focus on successive Tab presses from the first.
 std::vector<QWidget*> TabChain(QDialog& dialog, QWidget* first, int presses) {
@@ -213,13 +214,20 @@ const QStringList kAboutLines = {
     "usable.",
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, DialogTexts,
-    ::testing::Values(TextCase{"configuration details", Make<ConfigurationDetailsDialog>(), "Configuration Details",
-                               {"Name"}, {"&Ok", "C&ancel"}, {}},
-                      TextCase{"device details", Make<DeviceDetailsDialog>(), "Device Details", {"Name", "Address"},
-                               {"&Ok", "C&ancel"}, {}},
-                      TextCase{"help", Make<HelpDialog>(), "Contents", {}, {"&Ok"}, kHelpLines},
-                      TextCase{"about", Make<AboutBox>(), "About", {}, {"&Ok"}, kAboutLines}));
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTexts,
+                         ::testing::Values(TextCase{"configuration details",
+                                                    Make<ConfigurationDetailsDialog>(),
+                                                    "Configuration Details",
+                                                    {"Name"},
+                                                    {"&Ok", "C&ancel"},
+                                                    {}},
+                                           TextCase{"device details",
+                                                    Make<DeviceDetailsDialog>(),
+                                                    "Device Details",
+                                                    {"Name", "Address"},
+                                                    {"&Ok", "C&ancel"},
+                                                    {}},
+                                           TextCase{"help", Make<HelpDialog>(), "Contents", {}, {"&Ok"}, kHelpLines},
+                                           TextCase{"about", Make<AboutBox>(), "About", {}, {"&Ok"}, kAboutLines}));
 
 }  // namespace

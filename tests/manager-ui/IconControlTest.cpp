@@ -1,12 +1,11 @@
 // The icon control: finding a free spot and moving with the mouse.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "MainWindow.h"
@@ -70,14 +69,14 @@ std::vector<QPoint> Columns(std::initializer_list<int> xs) {
   return spots;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panels, FreePlaceTable,
-    ::testing::Values(PlacementCase{"configuration panel 386 x 389", 386, 389, Columns({5, 125, 245})},
-                      PlacementCase{"device panel 198 x 389", 198, 389, Columns({5})},
-                      PlacementCase{"136 wide, one column", 136, 389, Columns({5})},
-                      PlacementCase{"135 wide", 135, 389, {}},
-                      PlacementCase{"76 high, one row", 386, 76, {{5, 5}, {125, 5}, {245, 5}}},
-                      PlacementCase{"75 high", 386, 75, {}}));
+INSTANTIATE_TEST_SUITE_P(Panels, FreePlaceTable,
+                         ::testing::Values(PlacementCase{"configuration panel 386 x 389", 386, 389,
+                                                         Columns({5, 125, 245})},
+                                           PlacementCase{"device panel 198 x 389", 198, 389, Columns({5})},
+                                           PlacementCase{"136 wide, one column", 136, 389, Columns({5})},
+                                           PlacementCase{"135 wide", 135, 389, {}},
+                                           PlacementCase{"76 high, one row", 386, 76, {{5, 5}, {125, 5}, {245, 5}}},
+                                           PlacementCase{"75 high", 386, 75, {}}));
 
 struct NeighbourCase {
   const char* what;
@@ -102,16 +101,15 @@ TEST_P(NeighbourTable, ReservedAreaOfOtherIcons) {
   EXPECT_EQ(icon->pos(), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Neighbours, NeighbourTable,
-    ::testing::Values(
-        // 68 + 50 margin: a reserved area ending at x = 5 only touches the candidate.
-        NeighbourCase{"touching on the right margin", {-113, 0}, false, {5, 5}},
-        NeighbourCase{"one pixel into the right margin", {-112, 0}, false, {5, 80}},
-        // 42 + 13 + 15 margin: a reserved area ending at y = 5 only touches.
-        NeighbourCase{"touching on the bottom margin", {5, -65}, false, {5, 5}},
-        NeighbourCase{"one pixel into the bottom margin", {5, -64}, false, {5, 20}},
-        NeighbourCase{"hidden icons block nothing", {5, 5}, true, {5, 5}}));
+INSTANTIATE_TEST_SUITE_P(Neighbours, NeighbourTable,
+                         ::testing::Values(
+                             // 68 + 50 margin: a reserved area ending at x = 5 only touches the candidate.
+                             NeighbourCase{"touching on the right margin", {-113, 0}, false, {5, 5}},
+                             NeighbourCase{"one pixel into the right margin", {-112, 0}, false, {5, 80}},
+                             // 42 + 13 + 15 margin: a reserved area ending at y = 5 only touches.
+                             NeighbourCase{"touching on the bottom margin", {5, -65}, false, {5, 5}},
+                             NeighbourCase{"one pixel into the bottom margin", {5, -64}, false, {5, 20}},
+                             NeighbourCase{"hidden icons block nothing", {5, 5}, true, {5, 5}}));
 
 TEST_F(IconControl, WideCaptionWidensTheFootprint) {
   panel.resize(386, 389);

@@ -138,11 +138,11 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
   ASSERT_EQ(FocusName(), "Device Sim");
   {
     ModalDialogDriver script({PressInMenu(Qt::Key_W),
-                        [](QWidget* list) {
-                          QTest::keyClick(list->focusWidget(), Qt::Key_Down);
-                          QTest::keyClick(list->focusWidget(), Qt::Key_Return);
-                        },
-                        PressKey(Qt::Key_Return)});
+                              [](QWidget* list) {
+                                QTest::keyClick(list->focusWidget(), Qt::Key_Down);
+                                QTest::keyClick(list->focusWidget(), Qt::Key_Return);
+                              },
+                              PressKey(Qt::Key_Return)});
     Type(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_EQ(script.Met().size(), 3u);
     EXPECT_EQ(script.Met()[1].title, "Write to device");

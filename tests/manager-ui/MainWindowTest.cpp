@@ -1,8 +1,7 @@
 // The main window: modes and the settings file, loading the entries, New
 // Entry, names, Edit Details, deletion, rearranging and the drop rules.
 #include <gtest/gtest.h>
-
-#include <ostream>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QInputDialog>
@@ -12,7 +11,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
-#include <sys/stat.h>
+#include <ostream>
 
 #include "ConfigurationDetailsDialog.h"
 #include "DeviceDetailsDialog.h"
@@ -267,7 +266,8 @@ TEST_F(MainWindowTest, NewEntryIsRefusedInDraggingModeOnIconsAndOnTheTrash) {
   }
   QTest::mouseClick(window->modeButton, Qt::LeftButton);
   QTest::mousePress(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-  const QPoint onPanel = window->newEntryIcon->mapFrom(window.get(), window->devicePanel->mapTo(window.get(), QPoint(50, 50)));
+  const QPoint onPanel =
+      window->newEntryIcon->mapFrom(window.get(), window->devicePanel->mapTo(window.get(), QPoint(50, 50)));
   QTest::mouseMove(window->newEntryIcon, onPanel);
   EXPECT_FALSE(window->DragAccepted()) << "the panels refuse every drop in Dragging mode";
   QTest::mouseRelease(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, onPanel);
@@ -296,8 +296,8 @@ TEST_P(NewEntryNames, RefusedNamesChangeNothing) {
   auto window = OpenMainWindow();
   WriteFile("Left.Configuration", "kept=1\r\n");  // arrived after the start: no icon shows it
   const auto before = FolderListing();
-  ModalDialogDriver script({SetTextAndAccept(QString::fromLatin1(c.name.data(), c.name.size())),
-                      PressButton(QMessageBox::Ok)});
+  ModalDialogDriver script(
+      {SetTextAndAccept(QString::fromLatin1(c.name.data(), c.name.size())), PressButton(QMessageBox::Ok)});
   DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(200, 200));
   if (c.accepted) {
     EXPECT_EQ(script.Met().size(), 1u) << c.what;
@@ -312,17 +312,16 @@ TEST_P(NewEntryNames, RefusedNamesChangeNothing) {
   EXPECT_EQ(ReadFile("Left.Configuration"), "kept=1\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NewEntryNames,
-    ::testing::Values(NameCase{"empty", "", false}, NameCase{"slash", "a/b", false},
-                      NameCase{"backslash", "a\\b", false}, NameCase{"tab", "a\tb", false},
-                      NameCase{"line feed", "a\nb", false}, NameCase{"dot", ".", false},
-                      NameCase{"dot dot", "..", false}, NameCase{"same name", "Office", false},
-                      NameCase{"other letter case", "OFFICE", false},
-                      NameCase{"file of an entry without icon", "left", true},
-                      NameCase{"file of an entry without icon, same case", "Left", false},
-                      NameCase{"Latin-1 letters", "B\xFCro \xE9t\xE9", true},
-                      NameCase{"dots inside", "a..b", true}));
+INSTANTIATE_TEST_SUITE_P(Names, NewEntryNames,
+                         ::testing::Values(NameCase{"empty", "", false}, NameCase{"slash", "a/b", false},
+                                           NameCase{"backslash", "a\\b", false}, NameCase{"tab", "a\tb", false},
+                                           NameCase{"line feed", "a\nb", false}, NameCase{"dot", ".", false},
+                                           NameCase{"dot dot", "..", false}, NameCase{"same name", "Office", false},
+                                           NameCase{"other letter case", "OFFICE", false},
+                                           NameCase{"file of an entry without icon", "left", true},
+                                           NameCase{"file of an entry without icon, same case", "Left", false},
+                                           NameCase{"Latin-1 letters", "B\xFCro \xE9t\xE9", true},
+                                           NameCase{"dots inside", "a..b", true}));
 
 // ---- Edit Details ---------------------------------------------------------
 
@@ -333,12 +332,12 @@ TEST_F(MainWindowTest, RenameChangingOnlyLetterCaseRenamesBothFiles) {
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->configurationPanel, "office");
     ModalDialogDriver script({ChooseEditDetails(), [](QWidget* dialog) {
-                          auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
-                          ASSERT_NE(edit, nullptr);
-                          EXPECT_EQ(edit->nameEdit->text(), "office");
-                          edit->nameEdit->setText("Office");
-                          QTest::keyClick(edit->nameEdit, Qt::Key_Return);
-                        }});
+                                auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
+                                ASSERT_NE(edit, nullptr);
+                                EXPECT_EQ(edit->nameEdit->text(), "office");
+                                edit->nameEdit->setText("Office");
+                                QTest::keyClick(edit->nameEdit, Qt::Key_Return);
+                              }});
     RightClick(*window, icon);
     ASSERT_TRUE(WaitUntilDone(script));
     QTest::qWait(20);
@@ -356,12 +355,12 @@ TEST_F(MainWindowTest, RenameOntoAnotherEntrysNameIsRefused) {
   auto window = OpenMainWindow();
   EntryIcon* one = IconNamed(window->configurationPanel, "One");
   ModalDialogDriver script({[](QWidget* dialog) {
-                        auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
-                        ASSERT_NE(edit, nullptr);
-                        edit->nameEdit->setText("TWO");
-                        edit->accept();
-                      },
-                      PressButton(QMessageBox::Ok)});
+                              auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
+                              ASSERT_NE(edit, nullptr);
+                              edit->nameEdit->setText("TWO");
+                              edit->accept();
+                            },
+                            PressButton(QMessageBox::Ok)});
   one->EditDetails();
   ASSERT_EQ(script.Met().size(), 2u);
   EXPECT_EQ(script.Met()[1].title, "Invalid Name");
@@ -400,19 +399,19 @@ TEST_F(MainWindowTest, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesN
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->devicePanel, "D");
     ModalDialogDriver script({[](QWidget* dialog) {
-                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
-                          ASSERT_NE(edit, nullptr);
-                          edit->addressEdit->setText("127.0.8.9:8080");
-                          QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
-                        },
-                        [](QWidget* dialog) {
-                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
-                          ASSERT_NE(edit, nullptr);
-                          EXPECT_EQ(edit->addressEdit->text(), "127.0.8.1") << "the box is filled again";
-                          edit->addressEdit->setText("127.0.8.2:8080");
-                          edit->nameEdit->setText("Desk");
-                          QTest::keyClick(edit->nameEdit, Qt::Key_Return);
-                        }});
+                                auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
+                                ASSERT_NE(edit, nullptr);
+                                edit->addressEdit->setText("127.0.8.9:8080");
+                                QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
+                              },
+                              [](QWidget* dialog) {
+                                auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
+                                ASSERT_NE(edit, nullptr);
+                                EXPECT_EQ(edit->addressEdit->text(), "127.0.8.1") << "the box is filled again";
+                                edit->addressEdit->setText("127.0.8.2:8080");
+                                edit->nameEdit->setText("Desk");
+                                QTest::keyClick(edit->nameEdit, Qt::Key_Return);
+                              }});
     icon->EditDetails();
     EXPECT_EQ(icon->Address(), "127.0.8.1");
     EXPECT_FALSE(icon->Changed());
@@ -435,24 +434,24 @@ TEST_F(MainWindowTest, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
     auto window = OpenMainWindow();
     EntryIcon* icon = IconNamed(window->devicePanel, "D");
     ModalDialogDriver script({[](QWidget* dialog) {
-                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
-                          ASSERT_NE(edit, nullptr);
-                          edit->addressEdit->setText("admin:secret@127.0.8.5");
-                          QTest::keyClick(edit->addressEdit, Qt::Key_Return);
-                        },
-                        PressButton(QMessageBox::Ok),
-                        [](QWidget* dialog) {
-                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
-                          ASSERT_NE(edit, nullptr);
-                          EXPECT_EQ(edit->addressEdit->text(), "admin:secret@127.0.8.5") << "kept for mending";
-                          QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
-                        },
-                        [](QWidget* dialog) {
-                          auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
-                          ASSERT_NE(edit, nullptr);
-                          edit->addressEdit->setText(" lab-7.example:8080 ");
-                          QTest::keyClick(edit->addressEdit, Qt::Key_Return);
-                        }});
+                                auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
+                                ASSERT_NE(edit, nullptr);
+                                edit->addressEdit->setText("admin:secret@127.0.8.5");
+                                QTest::keyClick(edit->addressEdit, Qt::Key_Return);
+                              },
+                              PressButton(QMessageBox::Ok),
+                              [](QWidget* dialog) {
+                                auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
+                                ASSERT_NE(edit, nullptr);
+                                EXPECT_EQ(edit->addressEdit->text(), "admin:secret@127.0.8.5") << "kept for mending";
+                                QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
+                              },
+                              [](QWidget* dialog) {
+                                auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
+                                ASSERT_NE(edit, nullptr);
+                                edit->addressEdit->setText(" lab-7.example:8080 ");
+                                QTest::keyClick(edit->addressEdit, Qt::Key_Return);
+                              }});
     icon->EditDetails();
     ASSERT_EQ(script.Met().size(), 3u);
     EXPECT_EQ(script.Met()[1].title, "Invalid Address");
@@ -593,8 +592,8 @@ TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
   int row = 0;
   for (const char* name : {"C1.Configuration", "C2.Configuration", "D1.Device", "D2.Device"}) {
-    WriteFile(name, std::string(name).find("Device") != std::string::npos ? "[Device]\r\nIP=127.0.8.1:9\r\n"
-                                                                           : kTenSettings);
+    WriteFile(name,
+              std::string(name).find("Device") != std::string::npos ? "[Device]\r\nIP=127.0.8.1:9\r\n" : kTenSettings);
     WriteFile(std::string(name) + ".Ini", "[Location]\r\nX=10\r\nY=" + std::to_string(10 + 80 * (row++ % 2)) + "\r\n");
   }
   auto window = OpenMainWindow();
@@ -610,29 +609,28 @@ TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
   QWidget* target = find(c.target);
   ModalDialogDriver script;
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  const QPoint there = source->mapFrom(window.get(), target->mapTo(window.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
+  const QPoint there = source->mapFrom(
+      window.get(), target->mapTo(window.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
   QTest::mouseMove(source, there);
   EXPECT_EQ(window->DragAccepted(), c.accepted) << c.what;
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(QApplication::overrideCursor()->shape(), c.accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor)
-      << c.what;
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), c.accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor) << c.what;
   if (c.accepted) QTest::mouseMove(source, QPoint(10, 10));  // back onto itself: refused
   QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, c.accepted ? QPoint(10, 10) : there);
   EXPECT_TRUE(script.Met().empty()) << c.what << ": a refused drop does nothing";
   EXPECT_EQ(window->StatusText(), "") << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, DragOverRules,
-    ::testing::Values(DragOverCase{"configuration on configuration", "C1", "C2", false},
-                      DragOverCase{"device on device", "D1", "D2", false},
-                      DragOverCase{"icon on itself", "C1", "C1", false},
-                      DragOverCase{"on a caption", "D1", "caption:C1", false},
-                      DragOverCase{"on the panel in Dragging mode", "D1", "panel", false},
-                      DragOverCase{"device on configuration", "D1", "C2", true},
-                      DragOverCase{"configuration on device", "C2", "D1", true},
-                      DragOverCase{"configuration on the trash", "C1", "trash", true},
-                      DragOverCase{"device on the trash", "D2", "trash", true}));
+INSTANTIATE_TEST_SUITE_P(Pairs, DragOverRules,
+                         ::testing::Values(DragOverCase{"configuration on configuration", "C1", "C2", false},
+                                           DragOverCase{"device on device", "D1", "D2", false},
+                                           DragOverCase{"icon on itself", "C1", "C1", false},
+                                           DragOverCase{"on a caption", "D1", "caption:C1", false},
+                                           DragOverCase{"on the panel in Dragging mode", "D1", "panel", false},
+                                           DragOverCase{"device on configuration", "D1", "C2", true},
+                                           DragOverCase{"configuration on device", "C2", "D1", true},
+                                           DragOverCase{"configuration on the trash", "C1", "trash", true},
+                                           DragOverCase{"device on the trash", "D2", "trash", true}));
 
 // ---- menus and dialogs from the window ----------------------------------------
 

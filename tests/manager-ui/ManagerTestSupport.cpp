@@ -1,7 +1,9 @@
 #include "ManagerTestSupport.h"
 
-#include <QAbstractButton>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "MainWindow.h"
 
@@ -23,8 +24,10 @@ WorkFolder::~WorkFolder() { std::filesystem::current_path(previous_); }
 ModalDialogDriver::Act PressButton(QMessageBox::StandardButton button) {
   return [button](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box && box->button(button)) box->button(button)->click();
-    else modal->close();
+    if (box && box->button(button))
+      box->button(button)->click();
+    else
+      modal->close();
   };
 }
 
@@ -78,8 +81,7 @@ bool FileExists(const std::string& path) { return std::filesystem::exists(path);
 
 std::vector<std::string> FolderListing() {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -7,13 +7,13 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
-#include <chrono>
-#include <thread>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "AboutBox.h"
 #include "CompareDialog.h"
@@ -37,8 +37,8 @@ bool Save(QWidget* window, const QString& file) {
   window->activateWindow();
   QTest::qWait(400);
   const QRect frame = window->frameGeometry();
-  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                                    frame.height());
+  const QPixmap shot =
+      QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
   const bool saved = shot.save(file);
   std::printf("%s %s (%dx%d)\n", saved ? "saved" : "FAILED", qPrintable(file), shot.width(), shot.height());
   return saved;
@@ -76,14 +76,22 @@ VarnelSettings ExampleSettings(std::initializer_list<std::pair<const char*, cons
 }
 
 bool SaveCompareDialog(QWidget* parent, const QString& file) {
-  const VarnelSettings stored = ExampleSettings({{"P47", "sip.example.net"}, {"P40", "5060"}, {"P35", "2001"},
-                                                 {"P3", "Front Desk"}, {"P8", "1"},
+  const VarnelSettings stored = ExampleSettings({{"P47", "sip.example.net"},
+                                                 {"P40", "5060"},
+                                                 {"P35", "2001"},
+                                                 {"P3", "Front Desk"},
+                                                 {"P8", "1"},
                                                  {"P57", "PCMU|PCMU=0|PCMA=8|G.729=18"},
-                                                 {"P73", "RFC2833|In audio=0|RFC2833=1|SIP INFO=2"}, {"P90", "2"}});
-  const VarnelSettings live = ExampleSettings({{"P47", "sip2.example.net"}, {"P40", "5060"}, {"P35", "2001"},
-                                               {"P3", "Lobby Phone"}, {"P8", "1"},
+                                                 {"P73", "RFC2833|In audio=0|RFC2833=1|SIP INFO=2"},
+                                                 {"P90", "2"}});
+  const VarnelSettings live = ExampleSettings({{"P47", "sip2.example.net"},
+                                               {"P40", "5060"},
+                                               {"P35", "2001"},
+                                               {"P3", "Lobby Phone"},
+                                               {"P8", "1"},
                                                {"P57", "PCMA|PCMU=0|PCMA=8|G.729=18"},
-                                               {"P73", "RFC2833|In audio=0|RFC2833=1|SIP INFO=2"}, {"P91", "0"}});
+                                               {"P73", "RFC2833|In audio=0|RFC2833=1|SIP INFO=2"},
+                                               {"P91", "0"}});
   CompareDialog dialog(parent);
   dialog.ShowComparison("configuration \"Office\"", "Varnel \"Front Desk\" (10.0.1.1:123)",
                         SettingsComparison(stored, live));

@@ -1,10 +1,10 @@
 // Starting on configuration files that cannot be loaded.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QTest>
 #include <filesystem>
-#include <unistd.h>
 
 #include "GradientButton.h"
 #include "GradientPanel.h"

@@ -1,289 +1,278 @@
-#include "ModelTestSupport.h"
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
-#include <sys/resource.h>
+
+#include "ModelTestSupport.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-std::string ElevenLinesAfter(const std::string& first)
-{
-    std::string text = first + "\r\n";
-    for (int i = 1; i <= 10; ++i)
-        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
-    return text;
+std::string ElevenLinesAfter(const std::string& first) {
+  std::string text = first + "\r\n";
+  for (int i = 1; i <= 10; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  return text;
 }
 
-std::string SettingsDescribed(int count)
-{
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
-    return text;
+std::string SettingsDescribed(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  return text;
 }
 
 class ConfigurationFile : public testing::Test {
-protected:
-    TemporaryFolder folder;
-    std::string file = (folder / "Office.Configuration").string();
+ protected:
+  TemporaryFolder folder;
+  std::string file = (folder / "Office.Configuration").string();
 };
 
 struct LoadCase {
-    const char* what;
-    std::string bytes;
-    DeviceKind kind;
-    std::string settings;
+  const char* what;
+  std::string bytes;
+  DeviceKind kind;
+  std::string settings;
 };
 
-TEST_F(ConfigurationFile, LoadsSettingsKindAndOptions)
-{
-    std::string tenLines = "Device=2\r\n";
-    for (int i = 1; i <= 9; ++i)
-        tenLines += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+TEST_F(ConfigurationFile, LoadsSettingsKindAndOptions) {
+  std::string tenLines = "Device=2\r\n";
+  for (int i = 1; i <= 9; ++i) tenLines += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
 
-    const LoadCase cases[] = {
-        {"ten lines take the kind", tenLines, DeviceKind::Qb4, "Device=2\n" + SettingsDescribed(9)},
-        {"eleven lines take the kind", ElevenLinesAfter("Device=2"), DeviceKind::Qb4, "Device=2\n" + SettingsDescribed(10)},
-        {"one setting after the kind line", "Device=1\r\nA=x\r\n", DeviceKind::Kiv800, "Device=1\nA=x\n"},
-        {"short file keeps the low 8 bits too", "Device=258\r\n", DeviceKind::Qb4, "Device=258\n"},
-        {"short file whose kind is no integer loads as before", "Device=two\r\nA=1\r\n", DeviceKind::Unknown, "Device=two\nA=1\n"},
-        {"short file with device= in lower case", "device=2\r\nA=1\r\n", DeviceKind::Unknown, "device=2\nA=1\n"},
-        {"device= in lower case is a setting", ElevenLinesAfter("device=2"), DeviceKind::Kiv800, "device=2\n" + SettingsDescribed(10)},
-        {"kind keeps its low 8 bits", ElevenLinesAfter("Device=258"), DeviceKind::Qb4, "Device=258\n" + SettingsDescribed(10)},
-        {"old file without Device line", ElevenLinesAfter("old=x"), DeviceKind::Kiv800, "old=x\n" + SettingsDescribed(10)},
-        {"empty value, empty and odd option lists", "A=\r\nB=|\r\nC=v||x=1\r\nD=v|a=1|\r\nE=w|abc\r\n", DeviceKind::Unknown,
-         "A=\nB= []\nC=v [=|x=1]\nD=v [a=1]\nE=w [=abc]\n"},
-        {"decodes names, values and options", "a%3Db=x%7Cy+z%0D%0A|T%3D=%25\r\n", DeviceKind::Unknown, "a=b=x|y z\r\n [T==%]\n"},
-        {"LF and CR line ends", "a=1\nb=2\rc=3", DeviceKind::Unknown, "a=1\nb=2\nc=3\n"},
-        {"reading stops at a zero byte", "a=1\r\nb=\0\r\nc=3\r\n"s, DeviceKind::Unknown, "a=1\nb=\n"},
-        {"high bytes pass through", "\xE9=\xFF\r\n", DeviceKind::Unknown, "\xE9=\xFF\n"},
-        {"empty file", "", DeviceKind::Unknown, ""},
-    };
-    for (const auto& c : cases) {
-        WriteBytes(file, c.bytes);
-        VarnelSettings record;
-        record.fromDevice = true;
-        record.LoadConfiguration(file);
-        EXPECT_EQ(record.deviceKind, c.kind) << c.what;
-        EXPECT_EQ(Describe(record.settingsList), c.settings) << c.what;
-        EXPECT_FALSE(record.fromDevice) << c.what;
-    }
+  const LoadCase cases[] = {
+      {"ten lines take the kind", tenLines, DeviceKind::Qb4, "Device=2\n" + SettingsDescribed(9)},
+      {"eleven lines take the kind", ElevenLinesAfter("Device=2"), DeviceKind::Qb4,
+       "Device=2\n" + SettingsDescribed(10)},
+      {"one setting after the kind line", "Device=1\r\nA=x\r\n", DeviceKind::Kiv800, "Device=1\nA=x\n"},
+      {"short file keeps the low 8 bits too", "Device=258\r\n", DeviceKind::Qb4, "Device=258\n"},
+      {"short file whose kind is no integer loads as before", "Device=two\r\nA=1\r\n", DeviceKind::Unknown,
+       "Device=two\nA=1\n"},
+      {"short file with device= in lower case", "device=2\r\nA=1\r\n", DeviceKind::Unknown, "device=2\nA=1\n"},
+      {"device= in lower case is a setting", ElevenLinesAfter("device=2"), DeviceKind::Kiv800,
+       "device=2\n" + SettingsDescribed(10)},
+      {"kind keeps its low 8 bits", ElevenLinesAfter("Device=258"), DeviceKind::Qb4,
+       "Device=258\n" + SettingsDescribed(10)},
+      {"old file without Device line", ElevenLinesAfter("old=x"), DeviceKind::Kiv800,
+       "old=x\n" + SettingsDescribed(10)},
+      {"empty value, empty and odd option lists", "A=\r\nB=|\r\nC=v||x=1\r\nD=v|a=1|\r\nE=w|abc\r\n",
+       DeviceKind::Unknown, "A=\nB= []\nC=v [=|x=1]\nD=v [a=1]\nE=w [=abc]\n"},
+      {"decodes names, values and options", "a%3Db=x%7Cy+z%0D%0A|T%3D=%25\r\n", DeviceKind::Unknown,
+       "a=b=x|y z\r\n [T==%]\n"},
+      {"LF and CR line ends", "a=1\nb=2\rc=3", DeviceKind::Unknown, "a=1\nb=2\nc=3\n"},
+      {"reading stops at a zero byte", "a=1\r\nb=\0\r\nc=3\r\n"s, DeviceKind::Unknown, "a=1\nb=\n"},
+      {"high bytes pass through", "\xE9=\xFF\r\n", DeviceKind::Unknown, "\xE9=\xFF\n"},
+      {"empty file", "", DeviceKind::Unknown, ""},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(file, c.bytes);
+    VarnelSettings record;
+    record.fromDevice = true;
+    record.LoadConfiguration(file);
+    EXPECT_EQ(record.deviceKind, c.kind) << c.what;
+    EXPECT_EQ(Describe(record.settingsList), c.settings) << c.what;
+    EXPECT_FALSE(record.fromDevice) << c.what;
+  }
 }
 
-TEST_F(ConfigurationFile, LoadedSettingsCarryTheirNameAndNoSize)
-{
-    WriteBytes(file, "Na%2Bme=v\r\n");
-    VarnelSettings record;
-    record.LoadConfiguration(file);
-    const Setting* setting = record.FindSetting("NA+ME");
-    ASSERT_NE(setting, nullptr);
-    EXPECT_EQ(setting->name, "Na+me");
-    EXPECT_EQ(setting->size, 0);
-    EXPECT_EQ(setting->options, nullptr);
+TEST_F(ConfigurationFile, LoadedSettingsCarryTheirNameAndNoSize) {
+  WriteBytes(file, "Na%2Bme=v\r\n");
+  VarnelSettings record;
+  record.LoadConfiguration(file);
+  const Setting* setting = record.FindSetting("NA+ME");
+  ASSERT_NE(setting, nullptr);
+  EXPECT_EQ(setting->name, "Na+me");
+  EXPECT_EQ(setting->size, 0);
+  EXPECT_EQ(setting->options, nullptr);
 }
 
 struct LoadFailure {
-    const char* what;
-    std::string bytes; // empty: no file at all
-    std::string message;
-    DeviceKind kindAfter;
-    std::string settingsAfter;
+  const char* what;
+  std::string bytes;  // empty: no file at all
+  std::string message;
+  DeviceKind kindAfter;
+  std::string settingsAfter;
 };
 
-TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould)
-{
-    const LoadFailure cases[] = {
-        {"missing file", "", "Cannot open file \"" + file + "\". No such file or directory", DeviceKind::Qb4, ""},
-        {"kind not an integer", ElevenLinesAfter("Device=two"), "'two' is not a valid integer value", DeviceKind::Qb4, ""},
-        {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", DeviceKind::Kiv800, "Device=1\na=1\n"},
-        {"empty line", ElevenLinesAfter("Device=1") + "\r\nz=1\r\n", "Missing \"=\"", DeviceKind::Kiv800,
-         "Device=1\n" + SettingsDescribed(10)},
-        {"escape cut short", "a=1\r\nb=%4\r\n", "Invalid hex digit", DeviceKind::Qb4, "a=1\n"},
-        {"bad escape in an option", "a=1\r\nb=x|y=%G1\r\n", "Invalid hex digit", DeviceKind::Qb4, "a=1\n"},
-    };
-    for (const auto& c : cases) {
-        std::filesystem::remove(file);
-        if (!c.bytes.empty())
-            WriteBytes(file, c.bytes);
-        VarnelSettings record;
-        AddSetting(record, "before", "x");
-        record.deviceKind = DeviceKind::Qb4;
-        record.fromDevice = true;
-        try {
-            record.LoadConfiguration(file);
-            ADD_FAILURE() << "no error: " << c.what;
-        } catch (const VarnelError& e) {
-            EXPECT_EQ(e.what(), c.message) << c.what;
-        }
-        EXPECT_EQ(record.deviceKind, c.kindAfter) << c.what;
-        EXPECT_EQ(Describe(record.settingsList), c.settingsAfter) << c.what;
-        EXPECT_TRUE(record.fromDevice) << c.what;
-    }
-
+TEST_F(ConfigurationFile, LoadFailuresReportAndKeepWhatTheyShould) {
+  const LoadFailure cases[] = {
+      {"missing file", "", "Cannot open file \"" + file + "\". No such file or directory", DeviceKind::Qb4, ""},
+      {"kind not an integer", ElevenLinesAfter("Device=two"), "'two' is not a valid integer value", DeviceKind::Qb4,
+       ""},
+      {"line without =", "Device=1\r\na=1\r\nbroken\r\nc=3\r\n", "Missing \"=\"", DeviceKind::Kiv800,
+       "Device=1\na=1\n"},
+      {"empty line", ElevenLinesAfter("Device=1") + "\r\nz=1\r\n", "Missing \"=\"", DeviceKind::Kiv800,
+       "Device=1\n" + SettingsDescribed(10)},
+      {"escape cut short", "a=1\r\nb=%4\r\n", "Invalid hex digit", DeviceKind::Qb4, "a=1\n"},
+      {"bad escape in an option", "a=1\r\nb=x|y=%G1\r\n", "Invalid hex digit", DeviceKind::Qb4, "a=1\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(file);
+    if (!c.bytes.empty()) WriteBytes(file, c.bytes);
     VarnelSettings record;
-    try {
-        record.LoadConfiguration(folder.Path().string());
-        ADD_FAILURE() << "a folder loaded";
-    } catch (const VarnelError& e) {
-        EXPECT_EQ(e.what(), "Cannot read file \"" + folder.Path().string() + "\". Is a directory");
-    }
-}
-
-TEST_F(ConfigurationFile, SavesTheDocumentedLines)
-{
-    VarnelSettings record;
-    record.fromDevice = true;
+    AddSetting(record, "before", "x");
     record.deviceKind = DeviceKind::Qb4;
-    AddSetting(record, "A", "x y");
-    AddDropDown(record, "B", "On", {"On=1", "Off=0"});
-    AddSetting(record, "X", "1");
-    AddSetting(record, "x", "2"); // written from the first X
-    AddDropDown(record, "D", "a", {"A=1", "a=2", "b"});
-    AddSetting(record, "Multi line", "l1\r\nl2");
-    AddDropDown(record, "E", "", {"t\n=v\r"});
-    AddSetting(record, "", "50%");
-    AddSetting(record, "nul", "a\0b"s);
-    record.SaveConfiguration(file);
-    EXPECT_EQ(ReadBytes(file), "Device=2\r\n"
-                               "A=x+y\r\n"
-                               "B=On|On=1|Off=0\r\n"
-                               "X=1\r\n"
-                               "X=1\r\n"
-                               "D=a|A=1|a=1|=\r\n"
-                               "Multi+line=l1%0D%0Al2\r\n"
-                               "E=|t%0A=v%0D\r\n"
-                               "=50%25\r\n"
-                               "nul=a%00b\r\n");
-    EXPECT_TRUE(record.fromDevice);
-    EXPECT_EQ(folder.FileCount(), 1); // no temporary file left behind
+    record.fromDevice = true;
+    try {
+      record.LoadConfiguration(file);
+      ADD_FAILURE() << "no error: " << c.what;
+    } catch (const VarnelError& e) {
+      EXPECT_EQ(e.what(), c.message) << c.what;
+    }
+    EXPECT_EQ(record.deviceKind, c.kindAfter) << c.what;
+    EXPECT_EQ(Describe(record.settingsList), c.settingsAfter) << c.what;
+    EXPECT_TRUE(record.fromDevice) << c.what;
+  }
+
+  VarnelSettings record;
+  try {
+    record.LoadConfiguration(folder.Path().string());
+    ADD_FAILURE() << "a folder loaded";
+  } catch (const VarnelError& e) {
+    EXPECT_EQ(e.what(), "Cannot read file \"" + folder.Path().string() + "\". Is a directory");
+  }
 }
 
-TEST_F(ConfigurationFile, SavingWithoutADeviceReadTouchesNothing)
-{
-    VarnelSettings fresh;
-    AddSetting(fresh, "a", "1");
-    fresh.SaveConfiguration(file);
-    EXPECT_FALSE(std::filesystem::exists(file));
-
-    WriteBytes(file, "Device=1\r\nold=1\r\n");
-    VarnelSettings loaded;
-    loaded.LoadConfiguration(file);
-    AddSetting(loaded, "new", "2");
-    loaded.SaveConfiguration(file);
-    EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
+TEST_F(ConfigurationFile, SavesTheDocumentedLines) {
+  VarnelSettings record;
+  record.fromDevice = true;
+  record.deviceKind = DeviceKind::Qb4;
+  AddSetting(record, "A", "x y");
+  AddDropDown(record, "B", "On", {"On=1", "Off=0"});
+  AddSetting(record, "X", "1");
+  AddSetting(record, "x", "2");  // written from the first X
+  AddDropDown(record, "D", "a", {"A=1", "a=2", "b"});
+  AddSetting(record, "Multi line", "l1\r\nl2");
+  AddDropDown(record, "E", "", {"t\n=v\r"});
+  AddSetting(record, "", "50%");
+  AddSetting(record, "nul", "a\0b"s);
+  record.SaveConfiguration(file);
+  EXPECT_EQ(ReadBytes(file),
+            "Device=2\r\n"
+            "A=x+y\r\n"
+            "B=On|On=1|Off=0\r\n"
+            "X=1\r\n"
+            "X=1\r\n"
+            "D=a|A=1|a=1|=\r\n"
+            "Multi+line=l1%0D%0Al2\r\n"
+            "E=|t%0A=v%0D\r\n"
+            "=50%25\r\n"
+            "nul=a%00b\r\n");
+  EXPECT_TRUE(record.fromDevice);
+  EXPECT_EQ(folder.FileCount(), 1);  // no temporary file left behind
 }
 
-TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte)
-{
-    VarnelSettings saved;
-    saved.fromDevice = true;
-    saved.deviceKind = DeviceKind::Kiv800;
-    std::string allBytes;
-    for (int b = 0; b < 256; ++b)
-        allBytes += static_cast<char>(b);
-    for (int i = 0; i < 12; ++i)
-        AddSetting(saved, "name " + std::to_string(i) + allBytes, allBytes.substr(static_cast<std::size_t>(i)));
-    AddDropDown(saved, "choice|=%+", "Yes\r\n", {"No=0", "Yes\r\n=1|=%+ ", allBytes + "=" + allBytes});
-    saved.SaveConfiguration(file);
+TEST_F(ConfigurationFile, SavingWithoutADeviceReadTouchesNothing) {
+  VarnelSettings fresh;
+  AddSetting(fresh, "a", "1");
+  fresh.SaveConfiguration(file);
+  EXPECT_FALSE(std::filesystem::exists(file));
 
-    VarnelSettings loaded;
-    loaded.LoadConfiguration(file);
-    EXPECT_EQ(loaded.deviceKind, DeviceKind::Kiv800);
-    EXPECT_EQ(Describe(loaded.settingsList), "Device=1\n" + Describe(saved.settingsList));
+  WriteBytes(file, "Device=1\r\nold=1\r\n");
+  VarnelSettings loaded;
+  loaded.LoadConfiguration(file);
+  AddSetting(loaded, "new", "2");
+  loaded.SaveConfiguration(file);
+  EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
+}
+
+TEST_F(ConfigurationFile, SaveThenLoadKeepsEveryByte) {
+  VarnelSettings saved;
+  saved.fromDevice = true;
+  saved.deviceKind = DeviceKind::Kiv800;
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  for (int i = 0; i < 12; ++i)
+    AddSetting(saved, "name " + std::to_string(i) + allBytes, allBytes.substr(static_cast<std::size_t>(i)));
+  AddDropDown(saved, "choice|=%+", "Yes\r\n", {"No=0", "Yes\r\n=1|=%+ ", allBytes + "=" + allBytes});
+  saved.SaveConfiguration(file);
+
+  VarnelSettings loaded;
+  loaded.LoadConfiguration(file);
+  EXPECT_EQ(loaded.deviceKind, DeviceKind::Kiv800);
+  EXPECT_EQ(Describe(loaded.settingsList), "Device=1\n" + Describe(saved.settingsList));
 }
 
 // What this program writes must load back as itself, whatever its length:
 // a copy of a small device that lost its kind could never be written back.
-TEST_F(ConfigurationFile, EveryFileThisProgramWritesReloadsWithItsKind)
-{
-    for (int settings : {0, 1, 9, 10}) {
-        const struct {
-            DeviceKind kind;
-            std::string line;
-        } kinds[] = {{DeviceKind::Kiv800, "Device=1"}, {DeviceKind::Qb4, "Device=2"}};
-        for (const auto& k : kinds) {
-            VarnelSettings saved;
-            saved.fromDevice = true;
-            saved.deviceKind = k.kind;
-            for (int i = 1; i <= settings; ++i)
-                AddSetting(saved, "k" + std::to_string(i), std::to_string(i));
-            saved.SaveConfiguration(file);
+TEST_F(ConfigurationFile, EveryFileThisProgramWritesReloadsWithItsKind) {
+  for (int settings : {0, 1, 9, 10}) {
+    const struct {
+      DeviceKind kind;
+      std::string line;
+    } kinds[] = {{DeviceKind::Kiv800, "Device=1"}, {DeviceKind::Qb4, "Device=2"}};
+    for (const auto& k : kinds) {
+      VarnelSettings saved;
+      saved.fromDevice = true;
+      saved.deviceKind = k.kind;
+      for (int i = 1; i <= settings; ++i) AddSetting(saved, "k" + std::to_string(i), std::to_string(i));
+      saved.SaveConfiguration(file);
 
-            VarnelSettings loaded;
-            loaded.LoadConfiguration(file);
-            EXPECT_EQ(loaded.deviceKind, k.kind) << settings << " settings";
-            EXPECT_EQ(Describe(loaded.settingsList), k.line + "\n" + SettingsDescribed(settings))
-                << settings << " settings";
-        }
+      VarnelSettings loaded;
+      loaded.LoadConfiguration(file);
+      EXPECT_EQ(loaded.deviceKind, k.kind) << settings << " settings";
+      EXPECT_EQ(Describe(loaded.settingsList), k.line + "\n" + SettingsDescribed(settings)) << settings << " settings";
     }
+  }
 }
 
 // The option value written for an option is found the same way in a short
 // and in a long option list: lines without "=" have no text to match.
-TEST_F(ConfigurationFile, OptionValuesDoNotDependOnTheNumberOfOptions)
-{
-    for (int padding : {0, 20}) {
-        VarnelSettings record;
-        record.fromDevice = true;
-        record.deviceKind = DeviceKind::Kiv800;
-        Setting& setting = AddDropDown(record, "D", "", {"bare", "=v"});
-        for (int i = 0; i < padding; ++i)
-            setting.options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
-        record.SaveConfiguration(file);
-        const std::string expected = "Device=1\r\nD=|=v|=v" + std::string(padding ? "|o0=0|" : "\r\n");
-        EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << setting.options->Count() << " options";
-    }
-}
-
-TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne)
-{
+TEST_F(ConfigurationFile, OptionValuesDoNotDependOnTheNumberOfOptions) {
+  for (int padding : {0, 20}) {
     VarnelSettings record;
     record.fromDevice = true;
-    AddSetting(record, "a", std::string(4096, 'v'));
-
-    const std::string nowhere = (folder / "missing" / "x.Configuration").string();
-    try {
-        record.SaveConfiguration(nowhere);
-        ADD_FAILURE() << "no error";
-    } catch (const VarnelError& e) {
-        EXPECT_EQ(e.what(), "Cannot create file \"" + nowhere + "\". No such file or directory");
-    }
-
-    // A disk that fills up half way: the old file must survive whole.
-    WriteBytes(file, "Device=1\r\nold=1\r\n");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string message;
-    try {
-        record.SaveConfiguration(file);
-    } catch (const VarnelError& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(message, "Cannot write file \"" + file + "\". File too large");
-    EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
-    EXPECT_EQ(folder.FileCount(), 1);
+    record.deviceKind = DeviceKind::Kiv800;
+    Setting& setting = AddDropDown(record, "D", "", {"bare", "=v"});
+    for (int i = 0; i < padding; ++i) setting.options->Add("o" + std::to_string(i) + "=" + std::to_string(i));
+    record.SaveConfiguration(file);
+    const std::string expected = "Device=1\r\nD=|=v|=v" + std::string(padding ? "|o0=0|" : "\r\n");
+    EXPECT_EQ(ReadBytes(file).substr(0, expected.size()), expected) << setting.options->Count() << " options";
+  }
 }
 
-TEST(FindSetting, FirstMatchIgnoringCase)
-{
-    VarnelSettings record;
-    AddSetting(record, "", "empty");
-    AddSetting(record, "Mode", "first");
-    AddSetting(record, "MODE", "second");
-    ASSERT_NE(record.FindSetting("mode"), nullptr);
-    EXPECT_EQ(record.FindSetting("mode")->value, "first");
-    EXPECT_EQ(record.FindSetting("")->value, "empty");
-    EXPECT_EQ(record.FindSetting("Mod"), nullptr);
+TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne) {
+  VarnelSettings record;
+  record.fromDevice = true;
+  AddSetting(record, "a", std::string(4096, 'v'));
+
+  const std::string nowhere = (folder / "missing" / "x.Configuration").string();
+  try {
+    record.SaveConfiguration(nowhere);
+    ADD_FAILURE() << "no error";
+  } catch (const VarnelError& e) {
+    EXPECT_EQ(e.what(), "Cannot create file \"" + nowhere + "\". No such file or directory");
+  }
+
+  // A disk that fills up half way: the old file must survive whole.
+  WriteBytes(file, "Device=1\r\nold=1\r\n");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    record.SaveConfiguration(file);
+  } catch (const VarnelError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(message, "Cannot write file \"" + file + "\". File too large");
+  EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");
+  EXPECT_EQ(folder.FileCount(), 1);
 }
 
-} // namespace
+TEST(FindSetting, FirstMatchIgnoringCase) {
+  VarnelSettings record;
+  AddSetting(record, "", "empty");
+  AddSetting(record, "Mode", "first");
+  AddSetting(record, "MODE", "second");
+  ASSERT_NE(record.FindSetting("mode"), nullptr);
+  EXPECT_EQ(record.FindSetting("mode")->value, "first");
+  EXPECT_EQ(record.FindSetting("")->value, "empty");
+  EXPECT_EQ(record.FindSetting("Mod"), nullptr);
+}
+
+}  // namespace

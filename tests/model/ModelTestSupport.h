@@ -1,8 +1,6 @@
 #pragma once
 
-#include "TemporaryFolder.h"
-#include "VarnelError.h"
-#include "VarnelSettings.h"
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "TemporaryFolder.h"
+#include "VarnelError.h"
+#include "VarnelSettings.h"
 
 // Failures show a device kind as its number.
-inline void PrintTo(DeviceKind kind, std::ostream* os)
-{
-    *os << "DeviceKind " << static_cast<int>(kind);
-}
+inline void PrintTo(DeviceKind kind, std::ostream* os) { *os << "DeviceKind " << static_cast<int>(kind); }
 
 // One line per setting: "name=value", followed by " [opt|opt...]" for a drop-down.
 std::string Describe(const SettingsList& settings);
@@ -24,7 +21,7 @@ std::string Describe(const SettingsList& settings);
 // Appends a setting the way the page reader would.
 Setting& AddSetting(VarnelSettings& record, const std::string& name, const std::string& value);
 Setting& AddDropDown(VarnelSettings& record, const std::string& name, const std::string& value,
-                             std::initializer_list<std::string> options);
+                     std::initializer_list<std::string> options);
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

@@ -19,12 +19,12 @@
 
 // How a ChildProcess runs.
 struct ChildProcessOptions {
-  std::optional<std::string> input;  // what its standard input holds (else it is inherited)
-  bool captureOutput = false;        // its standard output comes to ReadOutput...()
-  bool quiet = false;                // its standard error (and uncaptured output) goes nowhere
-  std::string outputFile;            // its standard output is appended to this file
-  std::string errorFile;             // its standard error is appended to this file
-  std::string workingFolder;         // where it runs (else where the test runs)
+  std::optional<std::string> input;                // what its standard input holds (else it is inherited)
+  bool captureOutput = false;                      // its standard output comes to ReadOutput...()
+  bool quiet = false;                              // its standard error (and uncaptured output) goes nowhere
+  std::string outputFile;                          // its standard output is appended to this file
+  std::string errorFile;                           // its standard error is appended to this file
+  std::string workingFolder;                       // where it runs (else where the test runs)
   std::map<std::string, std::string> environment;  // added to the test's
 
   static ChildProcessOptions CapturingOutput() {

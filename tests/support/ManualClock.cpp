@@ -8,7 +8,6 @@ void ManualClock::SleepMs(uint32_t ms) {
 }
 
 bool ManualClock::WaitReadable(int fd, uint32_t ms) {
-  ADD_FAILURE() << "a wait of " << ms << " ms on socket " << fd
-                << " where the code should wait on no socket";
+  ADD_FAILURE() << "a wait of " << ms << " ms on socket " << fd << " where the code should wait on no socket";
   return false;
 }

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "ShownAsMarkup.h"
@@ -15,8 +14,7 @@
 std::vector<ModalDialogDriver*> ModalDialogDriver::drivers_;
 bool ModalDialogDriver::actPending_ = false;
 
-ModalDialogDriver::ModalDialogDriver(std::vector<Act> answers, OtherWindows others,
-                                     std::chrono::milliseconds limit)
+ModalDialogDriver::ModalDialogDriver(std::vector<Act> answers, OtherWindows others, std::chrono::milliseconds limit)
     : others_(others), deadline_(std::chrono::steady_clock::now() + limit), timer_(new QTimer) {
   for (Act& answer : answers) steps_.push_back({nullptr, std::move(answer)});
   drivers_.push_back(this);
@@ -77,11 +75,11 @@ void ModalDialogDriver::Remember(QWidget* window, bool unexpected) {
   lastMet_ = window;
   // The same window may open again at once (dialogs are made only once).
   if (auto* dialog = qobject_cast<QDialog*>(window)) {
-    QObject::connect(dialog, &QDialog::finished, timer_.get(), [this] { lastMet_ = nullptr; },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        dialog, &QDialog::finished, timer_.get(), [this] { lastMet_ = nullptr; }, Qt::SingleShotConnection);
   } else if (auto* menu = qobject_cast<QMenu*>(window)) {
-    QObject::connect(menu, &QMenu::aboutToHide, timer_.get(), [this] { lastMet_ = nullptr; },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        menu, &QMenu::aboutToHide, timer_.get(), [this] { lastMet_ = nullptr; }, Qt::SingleShotConnection);
   }
   MetModal met{QString::fromLatin1(window->metaObject()->className()), window->windowTitle(), {}};
   if (auto* box = qobject_cast<QMessageBox*>(window)) {

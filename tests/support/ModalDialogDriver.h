@@ -16,7 +16,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <chrono>
 #include <deque>
 #include <functional>

@@ -14,5 +14,4 @@ struct ProgramResult {
 // argv[0] is looked up on PATH; no shell is involved. Its standard error goes
 // nowhere; its standard input holds input.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         std::chrono::milliseconds limit = std::chrono::seconds(20),
-                         const std::string& input = {});
+                         std::chrono::milliseconds limit = std::chrono::seconds(20), const std::string& input = {});

@@ -1,7 +1,5 @@
 #include "ScriptedHttpServer.h"
 
-#include "MakeAddress.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,8 +9,9 @@
 #include <chrono>
 #include <stdexcept>
 
-ScriptedHttpServer::ScriptedHttpServer(const char* address, Responder responder)
-    : responder_(std::move(responder)) {
+#include "MakeAddress.h"
+
+ScriptedHttpServer::ScriptedHttpServer(const char* address, Responder responder) : responder_(std::move(responder)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in local = MakeAddress(address, 0);
   if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
@@ -85,6 +84,6 @@ void ScriptedHttpServer::Answer(int fd, uint16_t peerPort) {
 }
 
 std::string ChallengeReply(const std::string& nonce, const std::string& extra) {
-  return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"KIV\", nonce=\"" + nonce +
-         "\"" + extra + "\r\nContent-Length: 0\r\n\r\n";
+  return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"KIV\", nonce=\"" + nonce + "\"" + extra +
+         "\r\nContent-Length: 0\r\n\r\n";
 }

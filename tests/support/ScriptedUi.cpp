@@ -6,12 +6,14 @@
 #include <chrono>
 #include <thread>
 
-
 const char* ScriptedUi::Name(Progress window) {
   switch (window) {
-    case Progress::Wait: return "Wait";
-    case Progress::DownloadWait: return "DownloadWait";
-    case Progress::UploadProgress: return "UploadProgress";
+    case Progress::Wait:
+      return "Wait";
+    case Progress::DownloadWait:
+      return "DownloadWait";
+    case Progress::UploadProgress:
+      return "UploadProgress";
   }
   return "?";
 }
@@ -110,8 +112,7 @@ int ScriptedUi::WarningDialog(const std::string&) {
   return answer;
 }
 
-int ScriptedUi::AddressDialog(const AddressPrompt&,
-                              const std::function<bool(const AddressEntry&)>& accept) {
+int ScriptedUi::AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>& accept) {
   for (;;) {
     std::string text;
     {
@@ -159,9 +160,7 @@ int ScriptedUi::ConfirmDialog(const UpgradeConfirmation&) {
   return answer;
 }
 
-void ScriptedUi::SuccessDialog(const std::string&, const std::string& version) {
-  Record("success|" + version);
-}
+void ScriptedUi::SuccessDialog(const std::string&, const std::string& version) { Record("success|" + version); }
 
 void ScriptedUi::ShowUpgradeError(const std::string& text) {
   Record("error|" + text);
@@ -183,8 +182,7 @@ void ScriptedUi::OpenDownloadWait(const std::string& title, int rangeMax, uint16
   Open(Progress::DownloadWait, title, rangeMax, "|port " + std::to_string(servedPort));
 }
 
-void ScriptedUi::Open(Progress window, const std::string& title, int rangeMax,
-                      const std::string& more) {
+void ScriptedUi::Open(Progress window, const std::string& title, int rangeMax, const std::string& more) {
   bool cancel = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -195,8 +193,7 @@ void ScriptedUi::Open(Progress window, const std::string& title, int rangeMax,
     auto it = cancelAt_.find(window);
     cancel = it != cancelAt_.end() && it->second == n;
   }
-  Record(std::string("open ") + Name(window) + "|" + title + "|" + std::to_string(rangeMax) +
-         more);
+  Record(std::string("open ") + Name(window) + "|" + title + "|" + std::to_string(rangeMax) + more);
   if (cancel) {
     CloseProgress(window);
     UserAbort();

@@ -54,8 +54,7 @@ class ScriptedUi : public UpgradeUi {
   static const char* Name(Progress window);
 
   int WarningDialog(const std::string& productName) override;
-  int AddressDialog(const AddressPrompt& prompt,
-                    const std::function<bool(const AddressEntry&)>& accept) override;
+  int AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) override;
   using UpgradeUi::PasswordDialog;
   // Recorded as "password|<user>", or "password|refused|<user>" after a refusal.
   std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) override;

@@ -1,14 +1,14 @@
 #include "SimRunner.h"
 
-#include "ChildProcess.h"
-#include "TemporaryFolder.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 namespace {
 

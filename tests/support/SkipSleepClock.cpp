@@ -25,8 +25,10 @@ void SkipSleepClock::SleepMs(uint32_t ms) {
     return;
   }
   skipped_.fetch_add(ms - realMsPerSkippedSleep_);
-  if (realMsPerSkippedSleep_ == 0) std::this_thread::yield();
-  else std::this_thread::sleep_for(std::chrono::milliseconds(realMsPerSkippedSleep_));
+  if (realMsPerSkippedSleep_ == 0)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(realMsPerSkippedSleep_));
 }
 
 bool SkipSleepClock::WaitReadable(int fd, uint32_t ms) { return PollReadable(fd, ms * 1000ull); }

@@ -7,8 +7,7 @@
 #include <string>
 
 // For composing larger patterns; the stage digit follows.
-inline const std::string kTftpFileNameStem =
-    "/kiv(?:0|[1-9a-f][0-9a-f]{0,2}|[1-7][0-9a-f]{3})\\.bi";
+inline const std::string kTftpFileNameStem = "/kiv(?:0|[1-9a-f][0-9a-f]{0,2}|[1-7][0-9a-f]{3})\\.bi";
 
 inline bool IsTftpFileName(const std::string& name, char stageDigit) {
   return std::regex_match(name, std::regex(kTftpFileNameStem + stageDigit));

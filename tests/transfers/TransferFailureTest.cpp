@@ -44,7 +44,7 @@ void ExpectEarlierCopyKept(const FakeEntry& configuration, VarnelSettings& recor
 enum class Direction { Copy, Write };
 
 void RunTransfer(Direction direction, FakeEntry& configuration, FakeEntry& device, TransferWindow& window,
-         const TransferTimeouts& timeouts = {}) {
+                 const TransferTimeouts& timeouts = {}) {
   if (direction == Direction::Copy) {
     FetchFromDevice(configuration, device, window, timeouts);
   } else {
@@ -133,21 +133,46 @@ TEST_P(TransferExchangeFailure, ShowsTheBoxThenTheClosingTextAndKeepsTheConfigur
 }
 
 const std::vector<ExchangeFailure> kExchangeFailures = {
-    {"CopyClosedEarly", Direction::Copy, {"--fault", "close"}, 60000, "", false,
+    {"CopyClosedEarly",
+     Direction::Copy,
+     {"--fault", "close"},
+     60000,
+     "",
+     false,
      kNotCopied + ": the device closed the connection without sending its page; try again"},
-    {"CopyEmptyPage", Direction::Copy, {"--page", "/dev/null"}, 60000, "", false,
+    {"CopyEmptyPage",
+     Direction::Copy,
+     {"--page", "/dev/null"},
+     60000,
+     "",
+     false,
      kNotCopied + ": the device sent an empty page; try again"},
-    {"CopyErrorStatus", Direction::Copy, {"--fault", "status:500"}, 60000, "HTTP/1.1 500 Internal Server Error", false,
+    {"CopyErrorStatus",
+     Direction::Copy,
+     {"--fault", "status:500"},
+     60000,
+     "HTTP/1.1 500 Internal Server Error",
+     false,
      kNotCopied},
-    {"CopyRedirect", Direction::Copy, {"--fault", "redirect:http://127.0.4.12:1/admin/advanced"}, 60000,
-     "HTTP/1.1 302 Found", false, kNotCopied},
+    {"CopyRedirect",
+     Direction::Copy,
+     {"--fault", "redirect:http://127.0.4.12:1/admin/advanced"},
+     60000,
+     "HTTP/1.1 302 Found",
+     false,
+     kNotCopied},
     {"CopyUnreachable", Direction::Copy, {}, 60000, "Failed to connect to 127.0.4.254 port 9", true, kNotCopied},
     {"CopyTimeOut", Direction::Copy, {"--fault", "hang"}, 300, "timed out", true, kNotCopied},
     // The device took the whole request and closed without answering, as it
     // may when it restarts to apply the settings: counted as written.
     {"WriteClosedEarly", Direction::Write, {"--fault", "close"}, 60000, "", false, kSent},
     {"WriteErrorStatus", Direction::Write, {"--fault", "status:403"}, 60000, "HTTP/1.1 403 Forbidden", false, kNotSent},
-    {"WriteRedirect", Direction::Write, {"--fault", "redirect:/elsewhere"}, 60000, "HTTP/1.1 302 Found", false,
+    {"WriteRedirect",
+     Direction::Write,
+     {"--fault", "redirect:/elsewhere"},
+     60000,
+     "HTTP/1.1 302 Found",
+     false,
      kNotSent},
     {"WriteUnreachable", Direction::Write, {}, 60000, "Failed to connect to 127.0.4.254 port 9", true, kNotSent},
     {"WriteTimeOut", Direction::Write, {"--fault", "hang"}, 300, "timed out", true, kNotSent},
@@ -171,8 +196,7 @@ TEST(TransferCopy, OversizedPageIsRefused) {
   FetchFromDevice(configuration, device, window);
 
   ASSERT_EQ(window.Errors().size(), 1u);
-  EXPECT_EQ(window.Errors()[0],
-            kGetFailed + "\"Lobby\" at " + sim.HostPort() + ": Reply larger than 16777216 bytes");
+  EXPECT_EQ(window.Errors()[0], kGetFailed + "\"Lobby\" at " + sim.HostPort() + ": Reply larger than 16777216 bytes");
   ExpectEarlierCopyKept(configuration, configuration.Record());
 }
 
@@ -201,7 +225,8 @@ TEST(TransferCopy, OverlongHeaderLineIsToldAsSuch) {
 // length: what arrived reads, but is not the whole configuration.
 TEST(TransferCopy, PageCutShortIsRefusedAndTheConfigurationKept) {
   const std::string page =
-      "<html><body><form><INPUT NAME=a VALUE=1>\r\n<INPUT NAME=b VALUE=2>\r\n<INPUT NAME=c VALUE=3>\r\n</form></body></html>";
+      "<html><body><form><INPUT NAME=a VALUE=1>\r\n<INPUT NAME=b VALUE=2>\r\n<INPUT NAME=c "
+      "VALUE=3>\r\n</form></body></html>";
   ScriptedHttpServer device_("127.0.4.19", [&](const std::string&, int) {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" +
            page.substr(0, page.find("<INPUT NAME=c"));
@@ -249,8 +274,8 @@ TEST(TransferAddress, DeviceWithoutAUsableAddressIsToldSoAndNothingIsSent) {
 
 TEST(TransferCopy, UnreadablePageReachesTheCallerAfterTheFailedStatus) {
   TemporaryFolder folder;
-  SimRunner sim({"--listen", "127.0.4.14:0", "--page",
-                 folder.Write("nobody.html", "<html><INPUT NAME=a VALUE=1></html>")});
+  SimRunner sim(
+      {"--listen", "127.0.4.14:0", "--page", folder.Write("nobody.html", "<html><INPUT NAME=a VALUE=1></html>")});
   FakeEntry configuration("Office", "", false);
   FillEarlierCopy(configuration.Record());
   FakeEntry device("Lobby", sim.HostPort(), true);
@@ -322,7 +347,8 @@ TEST(TransferWrite, UnknownKindSendsNothingAndSaysWhy) {
   SendToDevice(configuration, device, window);
 
   const std::vector<RecordingWindow::Event> expected = {
-      {"confirm", "Are you sure you want to overwrite your Varnel \"Lobby\" configuration with configuration \"Office\""},
+      {"confirm",
+       "Are you sure you want to overwrite your Varnel \"Lobby\" configuration with configuration \"Office\""},
       {"busy", ""},
       {"status", kSending},
       {"status", kNotSent + ": it does not say which kind of device it is for; copy a device into it first"},
@@ -391,7 +417,8 @@ TEST(TransferChecks, SameKindEntriesRaiseTheNumberedAssertion) {
       check.operation(first, second, window, {});
       ADD_FAILURE() << "no assertion";
     } catch (const VarnelError& error) {
-      EXPECT_EQ(std::string(error.what()), "Assertion failure (VarnelGraphic, line " + std::to_string(check.line) + ")");
+      EXPECT_EQ(std::string(error.what()),
+                "Assertion failure (VarnelGraphic, line " + std::to_string(check.line) + ")");
     }
     EXPECT_TRUE(window.events.empty());
   }

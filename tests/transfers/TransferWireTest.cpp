@@ -117,7 +117,8 @@ TEST_P(TransferUpload, WriteToDevicePostsTheExactBodyToTheKindsPath) {
   EXPECT_EQ(post.body, body);
 
   const std::vector<RecordingWindow::Event> expected = {
-      {"confirm", "Are you sure you want to overwrite your Varnel \"Lobby\" configuration with configuration \"Office\""},
+      {"confirm",
+       "Are you sure you want to overwrite your Varnel \"Lobby\" configuration with configuration \"Office\""},
       {"busy", ""},
       {"status", "Copying configuration \"Office\" to Varnel \"Lobby\""},
       {"status", "Configuration \"Office\" copied to Varnel \"Lobby\""},

@@ -1,13 +1,13 @@
 #include "CliRun.h"
 
-#include "ChildProcess.h"
-
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
+
+#include "ChildProcess.h"
 
 namespace {
 
@@ -84,9 +84,8 @@ bool InPrivateNetwork() { return std::getenv(kNamespaceVariable) != nullptr; }
 void ReexecInPrivateNetwork(int argc, char** argv) {
   if (InPrivateNetwork() || std::system("unshare -rn true >/dev/null 2>&1") != 0) return;
   setenv(kNamespaceVariable, "1", 1);
-  std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("-rn"),
-                             const_cast<char*>("sh"), const_cast<char*>("-c"),
-                             const_cast<char*>("ip link set lo up && exec \"$0\" \"$@\"")};
+  std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("-rn"), const_cast<char*>("sh"),
+                             const_cast<char*>("-c"), const_cast<char*>("ip link set lo up && exec \"$0\" \"$@\"")};
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   execvp("unshare", args.data());

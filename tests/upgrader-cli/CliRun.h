@@ -7,10 +7,9 @@
 
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "TemporaryFolder.h"
 
@@ -28,7 +27,7 @@ class CliRun {
   // The exit status, or -1 when the program did not end within the bound (it
   // is then killed) or ended by a signal.
   int Wait(int timeoutSeconds);
-  pid_t Pid() const;  // -1 once it has ended
+  pid_t Pid() const;                           // -1 once it has ended
   double Seconds() const { return seconds_; }  // from start to end
 
   std::string Stdout() const;

@@ -21,7 +21,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-#define REQUIRE_PRIVATE_NETWORK()                                                      \
+#define REQUIRE_PRIVATE_NETWORK() \
   if (!InPrivateNetwork()) GTEST_SKIP() << "cannot make a network namespace (unshare -rn)"
 
 std::string FleetAddress(int n) { return "127.0.1." + std::to_string(n); }
@@ -61,8 +61,8 @@ TEST(KivUpgradeFleet, UpgradesEightDevicesAtOnceEachFromItsOwnTftpPort) {
   std::vector<std::unique_ptr<SimRunner>> sims;
   std::string list = "# site A\n";
   for (int n = 1; n <= 8; ++n) {
-    sims.push_back(std::make_unique<SimRunner>(std::vector<std::string>{
-        "--listen", FleetAddress(n) + ":80", "--reboot-seconds", "1"}));
+    sims.push_back(std::make_unique<SimRunner>(
+        std::vector<std::string>{"--listen", FleetAddress(n) + ":80", "--reboot-seconds", "1"}));
     list += (n == 4 ? "\n  " : "") + FleetAddress(n) + "\n";
   }
   const std::string file = testing::TempDir() + "/devices";
@@ -94,8 +94,7 @@ TEST(KivUpgradeFleet, UpgradesEightDevicesAtOnceEachFromItsOwnTftpPort) {
 
 TEST(KivUpgradeFleet, FailedDevicesMakeTheExitStatusAndTheSummary) {
   REQUIRE_PRIVATE_NETWORK();
-  CliRun run({"--device", FleetAddress(1), "--device", FleetAddress(2), "-j", "2", "--local",
-              "127.0.0.1", "--yes"});
+  CliRun run({"--device", FleetAddress(1), "--device", FleetAddress(2), "-j", "2", "--local", "127.0.0.1", "--yes"});
   ASSERT_EQ(run.Wait(60), 3) << run.Stderr();
   const std::string err = run.Stderr();
   EXPECT_NE(err.find("summary: 0 upgraded, 2 failed\n"
@@ -113,15 +112,14 @@ TEST(KivUpgradeFleet, SigintCancelsEveryRunningUpgradeAndStartsNoOther) {
   REQUIRE_PRIVATE_NETWORK();
   std::vector<std::unique_ptr<SimRunner>> sims;
   for (int n = 1; n <= 2; ++n) {
-    sims.push_back(std::make_unique<SimRunner>(std::vector<std::string>{
-        "--listen", FleetAddress(n) + ":80", "--tftp-fault", "late-ack:20"}));
+    sims.push_back(std::make_unique<SimRunner>(
+        std::vector<std::string>{"--listen", FleetAddress(n) + ":80", "--tftp-fault", "late-ack:20"}));
   }
-  CliRun run({"--device", FleetAddress(1), "--device", FleetAddress(2), "--device", FleetAddress(3),
-              "-j", "2", "--local", "127.0.0.1", "--yes", "--json"});
+  CliRun run({"--device", FleetAddress(1), "--device", FleetAddress(2), "--device", FleetAddress(3), "-j", "2",
+              "--local", "127.0.0.1", "--yes", "--json"});
   bool bothInTransfer = false;
   for (int i = 0; i < 500 && !bothInTransfer; ++i) {
-    bothInTransfer = CountRecords(*sims[0], "TFTP-RECEIVED") >= 20 &&
-                     CountRecords(*sims[1], "TFTP-RECEIVED") >= 20;
+    bothInTransfer = CountRecords(*sims[0], "TFTP-RECEIVED") >= 20 && CountRecords(*sims[1], "TFTP-RECEIVED") >= 20;
     if (!bothInTransfer) std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(bothInTransfer) << run.Stderr();

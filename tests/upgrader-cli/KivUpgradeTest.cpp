@@ -3,14 +3,13 @@
 // the field. The reboot wait is the product's (30 s).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +25,7 @@ using namespace std::chrono_literals;
 constexpr const char* kDevice = "127.0.0.2";
 constexpr int kUpgradeBoundSeconds = 90;  // 30 s of reboot wait and some
 
-#define REQUIRE_PRIVATE_NETWORK()                                                      \
+#define REQUIRE_PRIVATE_NETWORK() \
   if (!InPrivateNetwork()) GTEST_SKIP() << "cannot make a network namespace (unshare -rn)"
 
 std::vector<std::string> SimArgs(const std::string& address, std::vector<std::string> more = {}) {
@@ -70,8 +69,7 @@ TEST(KivUpgrade, UpgradesADeviceAndReportsEveryStepInJson) {
   CliRun run(UpgradeArgs(kDevice));
   ASSERT_EQ(run.Wait(kUpgradeBoundSeconds), 0) << run.Stderr();
 
-  EXPECT_EQ(Stages(run),
-            (std::vector<std::string>{"connecting", "fetch-wait", "upload", "reboot-wait", "verify"}));
+  EXPECT_EQ(Stages(run), (std::vector<std::string>{"connecting", "fetch-wait", "upload", "reboot-wait", "verify"}));
   const std::vector<json> identity = run.EventsOf("identity");
   ASSERT_EQ(identity.size(), 1u);
   EXPECT_EQ(identity[0]["device"], "127.0.0.2");
@@ -95,24 +93,20 @@ TEST(KivUpgrade, UpgradesADeviceAndReportsEveryStepInJson) {
   EXPECT_EQ(run.Events().back()["event"], "result");
 
   const std::vector<std::string> events = sim.Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "upgrade received 393216 bytes, version 5.2.1"),
-            events.end());
-  EXPECT_NE(run.Stderr().find("127.0.0.2: upgraded, the device reports version 5.2.1\n"),
-            std::string::npos)
+  EXPECT_NE(std::find(events.begin(), events.end(), "upgrade received 393216 bytes, version 5.2.1"), events.end());
+  EXPECT_NE(run.Stderr().find("127.0.0.2: upgraded, the device reports version 5.2.1\n"), std::string::npos)
       << run.Stderr();
 }
 
 // The password from a file and from the environment, both devices at once.
 TEST(KivUpgrade, AnswersDigestWithThePasswordFromAFileOrTheEnvironment) {
   REQUIRE_PRIVATE_NETWORK();
-  const std::vector<std::string> digest = {"--digest", "keeper:s3cret-pw", "--nonce", "fresh",
-                                           "--qop", "auth"};
+  const std::vector<std::string> digest = {"--digest", "keeper:s3cret-pw", "--nonce", "fresh", "--qop", "auth"};
   SimRunner fileSim(SimArgs("127.0.0.2", digest));
   SimRunner envSim(SimArgs("127.0.0.3", digest));
   const std::string file = WriteTempFile("password", "s3cret-pw\n");
   CliRun fromFile(UpgradeArgs("127.0.0.2", {"--user", "keeper", "--password-file", file}));
-  CliRun fromEnv(UpgradeArgs("127.0.0.3", {"--user", "keeper", "--password-env", "KIV_PW"}),
-                 {{"KIV_PW", "s3cret-pw"}});
+  CliRun fromEnv(UpgradeArgs("127.0.0.3", {"--user", "keeper", "--password-env", "KIV_PW"}), {{"KIV_PW", "s3cret-pw"}});
   for (CliRun* run : {&fromFile, &fromEnv}) {
     ASSERT_EQ(run->Wait(kUpgradeBoundSeconds), 0) << run->Stderr();
     EXPECT_EQ(Result(*run)["version"], "5.2.1");
@@ -121,8 +115,7 @@ TEST(KivUpgrade, AnswersDigestWithThePasswordFromAFileOrTheEnvironment) {
   for (SimRunner* sim : {&fileSim, &envSim}) {
     const std::vector<std::string> requests = sim->HttpRequests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_NE(requests.back().find("Authorization: Digest username=\"keeper\""), std::string::npos)
-        << requests.back();
+    EXPECT_NE(requests.back().find("Authorization: Digest username=\"keeper\""), std::string::npos) << requests.back();
   }
 }
 
@@ -181,8 +174,7 @@ TEST(KivUpgrade, EndsWithNeverFetchedWhenTheDeviceRefusesTheUpgrade) {
   CliRun run(UpgradeArgs(kDevice));
   ASSERT_EQ(run.Wait(60), 8) << run.Stderr();
   EXPECT_EQ(Result(run)["status"], "never-fetched");
-  EXPECT_EQ(Result(run)["message"],
-            "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 503 Service Unavailable)");
+  EXPECT_EQ(Result(run)["message"], "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 503 Service Unavailable)");
   EXPECT_EQ(CountRecords(sim, "TFTP-SENT"), 0u);
 }
 
@@ -221,7 +213,8 @@ TEST(KivUpgrade, RefusesABadCommandLineBeforeSendingAnything) {
   const std::vector<Case> cases = {
       {{"--device", kDevice}, "kiv-upgrade: no terminal to confirm on: give --yes to upgrade without asking\n"},
       {{"--device", "127.0.0.256", "--yes"}, "kiv-upgrade: the device is not an IPv4 address: 127.0.0.256\n"},
-      {{"--device", kDevice, "--device", "127.0.0.02", "--yes"}, "kiv-upgrade: the device 127.0.0.02 is listed twice\n"},
+      {{"--device", kDevice, "--device", "127.0.0.02", "--yes"},
+       "kiv-upgrade: the device 127.0.0.02 is listed twice\n"},
       {{"--device", kDevice, "--device", "127.0.0.3"}, "kiv-upgrade: several devices are upgraded only with --yes\n"},
       {{"--device", kDevice, "--yes", "--password-env", "KIV_UNSET_VARIABLE"},
        "kiv-upgrade: the environment variable KIV_UNSET_VARIABLE is not set\n"},
@@ -268,8 +261,7 @@ TEST(KivUpgrade, AsksOnATerminalAndStopsAtNo) {
   EXPECT_EQ(WEXITSTATUS(status), 5) << output;
   EXPECT_NE(output.find("127.0.0.2: KIV-800, MAC 00:0E:08:3A:11:C5"), std::string::npos) << output;
   EXPECT_NE(output.find("Upgrade KIV@127.0.0.2 from 5.1.6 to 5.2.1? [y/N] "), std::string::npos) << output;
-  EXPECT_NE(output.find("Upgrade Failed: User Abort (not confirmed) (exit status 5)"), std::string::npos)
-      << output;
+  EXPECT_NE(output.find("Upgrade Failed: User Abort (not confirmed) (exit status 5)"), std::string::npos) << output;
   const std::vector<std::string> requests = sim.HttpRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].rfind("GET /admin/advanced HTTP/1.", 0), 0u) << requests[0];

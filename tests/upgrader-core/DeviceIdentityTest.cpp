@@ -21,14 +21,11 @@ TEST(FindLabelledValue, Cases) {
   const std::string twoHundred(200, 'x');
   const LabelCase cases[] = {
       {"TableCell", "<td>Software Version:</td><td>5.1.6</td>", true, "5.1.6"},
-      {"SeveralTagsInARow", "Software Version:</b></td><td><span>5.1.6(xx)</span>", true,
-       "5.1.6(xx)"},
+      {"SeveralTagsInARow", "Software Version:</b></td><td><span>5.1.6(xx)</span>", true, "5.1.6(xx)"},
       {"BlanksKept", "Software Version:</td><td> 5.1.6 &amp; </td>", true, " 5.1.6 &amp; "},
       {"LineBreakBetweenTagsIsTheValue", "Software Version:</td>\n<td>5.1.6</td>", true, "\n"},
-      {"FirstOccurrenceWins", "Software Version:</td><td>1.0</td>Software Version:</td><td>2.0",
-       true, "1.0"},
-      {"CutTo127", "Software Version:</td><td>" + twoHundred + "</td>", true,
-       twoHundred.substr(0, 127)},
+      {"FirstOccurrenceWins", "Software Version:</td><td>1.0</td>Software Version:</td><td>2.0", true, "1.0"},
+      {"CutTo127", "Software Version:</td><td>" + twoHundred + "</td>", true, twoHundred.substr(0, 127)},
       {"EndsAfterTheLastTag", "Software Version:</td><td>", true, ""},
       {"ValueRunsToTheEnd", "Software Version:>5.2", true, "5.2"},
       {"LabelCaseMatters", "software version:</td><td>5.1.6</td>", false, "untouched"},

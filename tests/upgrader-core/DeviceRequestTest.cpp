@@ -1,7 +1,6 @@
 // The request worker: the wait window around each attempt and the password loop.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,17 +27,15 @@ namespace {
 const char kOkPage[] = "HTTP/1.1 200 OK\r\n\r\n<td>Software Version:</td><td>5.1.6</td>";
 using Progress = UpgradeUi::Progress;
 
-bool Authorized(const std::string& request) {
-  return request.find("Authorization: Digest") != std::string::npos;
-}
+bool Authorized(const std::string& request) { return request.find("Authorization: Digest") != std::string::npos; }
 
 class RunDeviceRequestTest : public ::testing::Test {
  protected:
   void SetUp() override { std::strcpy(Context().deviceAddressText, "127.0.5.10"); }
 
   int Run(const ScriptedHttpServer& server) {
-    return RunDeviceRequest(0, 23456, server.Address(), server.Port(), "/admin/advanced",
-                            ReplyBuffer(), kReplyCapacity);
+    return RunDeviceRequest(0, 23456, server.Address(), server.Port(), "/admin/advanced", ReplyBuffer(),
+                            kReplyCapacity);
   }
 
   // The password windows shown, in order ("password|refused|<user>" after a refusal).
@@ -57,8 +54,7 @@ class RunDeviceRequestTest : public ::testing::Test {
 TEST_F(RunDeviceRequestTest, DeviceWithoutPasswordNeedsOneAttempt) {
   ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) { return kOkPage; });
   EXPECT_EQ(Run(server), static_cast<int>(std::strlen(kOkPage)));
-  EXPECT_EQ(ui_.Events(), (std::vector<std::string>{
-                              "open Wait|Connecting with KIV@127.0.5.10|100", "close Wait"}));
+  EXPECT_EQ(ui_.Events(), (std::vector<std::string>{"open Wait|Connecting with KIV@127.0.5.10|100", "close Wait"}));
   EXPECT_FALSE(ui_.IsOpen(Progress::Wait));
 }
 
@@ -69,9 +65,8 @@ TEST_F(RunDeviceRequestTest, UnreachableDeviceGivesZero) {
     port = closed.Port();
   }
   ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) { return ""; });
-  EXPECT_EQ(RunDeviceRequest(0, 23456, server.Address(), static_cast<uint16_t>(port), "/",
-                             ReplyBuffer(), kReplyCapacity),
-            0);
+  EXPECT_EQ(
+      RunDeviceRequest(0, 23456, server.Address(), static_cast<uint16_t>(port), "/", ReplyBuffer(), kReplyCapacity), 0);
   EXPECT_EQ(ui_.CountEvents("password|"), 0);
 }
 
@@ -94,22 +89,20 @@ TEST_F(RunDeviceRequestTest, RefusalWithTheSameNonceAsksAgainEveryTime) {
   });
   ui_.passwordEntries = {{"admin", "wrong1"}, {"admin", "wrong2"}, {"admin", "right"}};
   EXPECT_GT(Run(server), 0);
-  EXPECT_EQ(PasswordEvents(), (std::vector<std::string>{"password|admin", "password|refused|admin",
-                                                        "password|refused|admin"}));
+  EXPECT_EQ(PasswordEvents(),
+            (std::vector<std::string>{"password|admin", "password|refused|admin", "password|refused|admin"}));
   EXPECT_EQ(server.Requests().size(), 4u);
 }
 
 TEST_F(RunDeviceRequestTest, RefusalWithAFreshNonceIsResentOnceSilently) {
   ScriptedHttpServer server("127.0.5.10", [](const std::string&, int index) {
-    return index < 3 ? ChallengeReply("fresh" + std::to_string(index), ", qop=\"auth\"")
-                     : std::string(kOkPage);
+    return index < 3 ? ChallengeReply("fresh" + std::to_string(index), ", qop=\"auth\"") : std::string(kOkPage);
   });
   ui_.passwordEntries = {{"admin", "pw1"}, {"admin", "pw2"}};
   EXPECT_GT(Run(server), 0);
   // request 0: no password; 1: first password, refused with a new nonce;
   // 2: the silent resend, refused again; 3: after the second password entry
-  EXPECT_EQ(PasswordEvents(),
-            (std::vector<std::string>{"password|admin", "password|refused|admin"}));
+  EXPECT_EQ(PasswordEvents(), (std::vector<std::string>{"password|admin", "password|refused|admin"}));
   std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_FALSE(Authorized(requests[0]));
@@ -134,9 +127,9 @@ TEST_F(RunDeviceRequestTest, PasswordAlreadyKnownIsUsedWithoutAsking) {
 class WaitCountingClock final : public Clock {
  public:
   uint32_t NowMs() override {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
   }
   void SleepMs(uint32_t ms) override {
     ++waits;
@@ -160,9 +153,8 @@ TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_GT(Run(server), 0);
-  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(ui_.LastPosition(Progress::Wait), 2);
   EXPECT_LE(ui_.LastPosition(Progress::Wait), elapsedMs / 10);
   EXPECT_GE(clock.waits.load(), 2);
@@ -174,8 +166,7 @@ class ThreadCheckingUi : public ScriptedUi {
  public:
   std::thread::id expected = std::this_thread::get_id();
   void ShowUpgradeError(const std::string& text) override {
-    ScriptedUi::ShowUpgradeError(
-        text + (std::this_thread::get_id() == expected ? " (calling thread)" : " (worker)"));
+    ScriptedUi::ShowUpgradeError(text + (std::this_thread::get_id() == expected ? " (calling thread)" : " (worker)"));
   }
 };
 
@@ -197,8 +188,7 @@ TEST(RunDeviceRequestDeathTest, FailureOnTheWorkerIsShownByTheCallingThread) {
   SetEndProcessHook([&ui] {
     for (const std::string& e : ui.Events()) fprintf(stderr, "%s\n", e.c_str());
   });
-  EXPECT_EXIT(RunDeviceRequest(local, 23456, local, 80, "/",
-                               ReplyBuffer(), kReplyCapacity),
+  EXPECT_EXIT(RunDeviceRequest(local, 23456, local, 80, "/", ReplyBuffer(), kReplyCapacity),
               ::testing::ExitedWithCode(0),
               "open Wait\\|Connecting with KIV@[^\n]*\n"
               "error\\|Upgrade Failed: Can't bind HTTP socket \\(calling thread\\)");

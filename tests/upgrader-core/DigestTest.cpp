@@ -40,14 +40,11 @@ const DigestCase kDigestCases[] = {
      "6629fae49393a05397450978507c4ef1"},
     {"NoAlgorithmIsMd5", "", "auth", "00000001", "939e7578ed9e3c518a452acee763bce9",
      "6629fae49393a05397450978507c4ef1"},
-    {"Md5Sess", "MD5-sess", "auth", "00000001", "71f45625a6e5fcdd072ce44e8e101a01",
-     "68c13aa36c0e5ab2e1e1e684dacc873b"},
+    {"Md5Sess", "MD5-sess", "auth", "00000001", "71f45625a6e5fcdd072ce44e8e101a01", "68c13aa36c0e5ab2e1e1e684dacc873b"},
     {"Md5SessAnyCase", "md5-SESS", "auth", "00000001", "71f45625a6e5fcdd072ce44e8e101a01",
      "68c13aa36c0e5ab2e1e1e684dacc873b"},
-    {"AuthInt", "MD5", "auth-int", "00000001", "939e7578ed9e3c518a452acee763bce9",
-     "5e6610ecf9ba3017a4870ad48e3ad30b"},
-    {"NoQop", "MD5", "", "", "939e7578ed9e3c518a452acee763bce9",
-     "670fd8c2df070c60b045671b8b24ff02"},
+    {"AuthInt", "MD5", "auth-int", "00000001", "939e7578ed9e3c518a452acee763bce9", "5e6610ecf9ba3017a4870ad48e3ad30b"},
+    {"NoQop", "MD5", "", "", "939e7578ed9e3c518a452acee763bce9", "670fd8c2df070c60b045671b8b24ff02"},
 };
 
 TEST(Digest, SessionKeyAndResponseMatchIndependentValues) {
@@ -131,8 +128,7 @@ const char kChallenge401[] =
 TEST(ClassifyReply, StatusLines) {
   const ClassifyCase cases[] = {
       {"", kReplyNotHttp11},
-      {"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\", nonce=\"b\"\r\n",
-       kReplyNotHttp11},
+      {"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\", nonce=\"b\"\r\n", kReplyNotHttp11},
       {"http/1.1 200 OK\r\n", kReplyNotHttp11},
       {"HTTP/1.1", kReplyNoStatus},
       {"HTTP/1.1 ", kReplyNoStatus},
@@ -142,11 +138,9 @@ TEST(ClassifyReply, StatusLines) {
       {"HTTP/1.1 \t 200", kReplyOk},
       {"HTTP/1.1 20", kReplyOtherStatus},
       {"HTTP/1.1 404 Not Found\r\n\r\n", kReplyOtherStatus},
-      {"HTTP/1.1 302 Found\r\nWWW-Authenticate: Digest realm=\"a\", nonce=\"b\"\r\n",
-       kReplyOtherStatus},
+      {"HTTP/1.1 302 Found\r\nWWW-Authenticate: Digest realm=\"a\", nonce=\"b\"\r\n", kReplyOtherStatus},
       {"HTTP/1.1 401 Unauthorized\r\n\r\n", kReplyOtherStatus},
-      {"HTTP/1.1 401 Unauthorized\r\nwww-authenticate: Digest realm=\"a\", nonce=\"b\"\r\n",
-       kReplyOtherStatus},
+      {"HTTP/1.1 401 Unauthorized\r\nwww-authenticate: Digest realm=\"a\", nonce=\"b\"\r\n", kReplyOtherStatus},
       {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\"\r\n", kReplyOtherStatus},
       {kChallenge401, kReplyChallenge},
   };
@@ -176,36 +170,32 @@ TEST(ClassifyReply, ChallengeIsReadFromItsHeaderOnly) {
                 "<p>realm=\"KIV\" nonce=\"body\"</p>",
        kReplyOtherStatus, "", ""},
       {"HeaderTextInTheBody",
-       status + "Content-Type: text/html\r\n\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"",
-       kReplyOtherStatus, "", ""},
-      {"OtherHeaderEndingInTheName",
-       status + "X-WWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n", kReplyOtherStatus,
+       status + "Content-Type: text/html\r\n\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"", kReplyOtherStatus,
        "", ""},
+      {"OtherHeaderEndingInTheName", status + "X-WWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n",
+       kReplyOtherStatus, "", ""},
       {"NonceWithoutClosingQuote",
-       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"abc\r\nX-Injected: yes\r\n\r\n",
+       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"abc\r\nX-Injected: yes\r\n\r\n", kReplyOtherStatus, "",
+       ""},
+      {"BareCrInAValue", status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\rcd\"\r\n\r\n", kReplyOtherStatus,
+       "", ""},
+      {"ZeroByteInAValue", status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\0cd\"\r\n\r\n"s,
        kReplyOtherStatus, "", ""},
-      {"BareCrInAValue", status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\rcd\"\r\n\r\n",
+      {"QuoteOpenAcrossAContinuationLine", status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\r\n cd\"\r\n\r\n",
        kReplyOtherStatus, "", ""},
-      {"ZeroByteInAValue",
-       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\0cd\"\r\n\r\n"s,
-       kReplyOtherStatus, "", ""},
-      {"QuoteOpenAcrossAContinuationLine",
-       status + "WWW-Authenticate: Digest realm=\"r\", nonce=\"ab\r\n cd\"\r\n\r\n",
-       kReplyOtherStatus, "", ""},
-      {"NotTheDigestScheme", status + "WWW-Authenticate: DigestX realm=\"r\", nonce=\"n\"\r\n\r\n",
-       kReplyOtherStatus, "", ""},
-      {"NonceAfterCnonce",
-       status + "WWW-Authenticate: Digest realm=\"r\", cnonce=\"wrong\", nonce=\"right\"\r\n\r\n",
+      {"NotTheDigestScheme", status + "WWW-Authenticate: DigestX realm=\"r\", nonce=\"n\"\r\n\r\n", kReplyOtherStatus,
+       "", ""},
+      {"NonceAfterCnonce", status + "WWW-Authenticate: Digest realm=\"r\", cnonce=\"wrong\", nonce=\"right\"\r\n\r\n",
        kReplyChallenge, "r", "right"},
       {"RealmAfterALongerName",
-       status + "WWW-Authenticate: Digest xrealm=\"wrong\", realm=\"right\", nonce=\"n\"\r\n\r\n",
-       kReplyChallenge, "right", "n"},
+       status + "WWW-Authenticate: Digest xrealm=\"wrong\", realm=\"right\", nonce=\"n\"\r\n\r\n", kReplyChallenge,
+       "right", "n"},
       {"ParametersOnAContinuationLine",
-       status + "WWW-Authenticate: Digest realm=\"r\",\r\n\tnonce=\"n\"\r\nServer: kiv\r\n\r\n",
-       kReplyChallenge, "r", "n"},
+       status + "WWW-Authenticate: Digest realm=\"r\",\r\n\tnonce=\"n\"\r\nServer: kiv\r\n\r\n", kReplyChallenge, "r",
+       "n"},
       {"DigestAfterBasicInOneHeader",
-       status + "WWW-Authenticate: Basic realm=\"b\", Digest realm=\"d\", nonce=\"n\"\r\n\r\n",
-       kReplyChallenge, "d", "n"},
+       status + "WWW-Authenticate: Basic realm=\"b\", Digest realm=\"d\", nonce=\"n\"\r\n\r\n", kReplyChallenge, "d",
+       "n"},
       {"DigestHeaderAfterABasicOne",
        status + "WWW-Authenticate: Basic realm=\"b\"\r\n"
                 "WWW-Authenticate: digest realm=\"d\", nonce=\"n\"\r\n\r\n",
@@ -225,10 +215,10 @@ TEST(ClassifyReply, ChallengeIsReadFromItsHeaderOnly) {
 TEST(ParseChallenge, StoresEveryParameter) {
   SeedRandom(1234);
   AuthState auth{};
-  ASSERT_TRUE(ParseChallenge(
-      " Digest realm=\"KIV\", nonce=\"n1\", algorithm=\"MD5-sess\", qop=\"auth,auth-int\", "
-      "opaque=\"op\"",
-      auth));
+  ASSERT_TRUE(
+      ParseChallenge(" Digest realm=\"KIV\", nonce=\"n1\", algorithm=\"MD5-sess\", qop=\"auth,auth-int\", "
+                     "opaque=\"op\"",
+                     auth));
   EXPECT_STREQ(auth.realm, "KIV");
   EXPECT_STREQ(auth.nonce, "n1");
   EXPECT_STREQ(auth.previousNonce, "n1");
@@ -271,8 +261,7 @@ TEST(ParseChallenge, UnusableChallengesChangeNothing) {
 
 TEST(ParseChallenge, OptionalParametersKeepOrClearTheirFields) {
   AuthState auth{};
-  ASSERT_TRUE(ParseChallenge(
-      "Digest realm=\"r\", nonce=\"n1\", algorithm=\"MD5\", qop=\"auth\", opaque=\"o\"", auth));
+  ASSERT_TRUE(ParseChallenge("Digest realm=\"r\", nonce=\"n1\", algorithm=\"MD5\", qop=\"auth\", opaque=\"o\"", auth));
   ASSERT_TRUE(ParseChallenge("Digest realm=\"r\", nonce=\"n2\"", auth));
   EXPECT_STREQ(auth.algorithm, "MD5");  // kept
   EXPECT_STREQ(auth.qop, "auth");       // kept
@@ -282,9 +271,8 @@ TEST(ParseChallenge, OptionalParametersKeepOrClearTheirFields) {
 TEST(ParseChallenge, ValuesAreCutToTheirFields) {
   const std::string longValue(300, 'v');
   AuthState auth{};
-  const std::string text = "Digest realm=\"" + longValue + "\", nonce=\"" +
-                           longValue + "\", algorithm=\"" + longValue + "\", qop=\"" + longValue +
-                           "\", opaque=\"" + longValue + "\"";
+  const std::string text = "Digest realm=\"" + longValue + "\", nonce=\"" + longValue + "\", algorithm=\"" + longValue +
+                           "\", qop=\"" + longValue + "\", opaque=\"" + longValue + "\"";
   ASSERT_TRUE(ParseChallenge(text.c_str(), auth));
   EXPECT_EQ(std::string(auth.realm), longValue.substr(0, 127));
   EXPECT_EQ(std::string(auth.nonce), longValue.substr(0, 127));

@@ -1,7 +1,6 @@
 // The HTTP exchange against a scripted device on loopback.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,8 +44,7 @@ class HttpGetTest : public ::testing::Test {
   }
 
   int Get(const ScriptedHttpServer& server, const char* path, uint32_t local = 0) {
-    return HttpGet(local, kFirstLocalPort, server.Address(), server.Port(), path, ReplyBuffer(),
-                   kReplyCapacity);
+    return HttpGet(local, kFirstLocalPort, server.Address(), server.Port(), path, ReplyBuffer(), kReplyCapacity);
   }
 
   ScriptedUi ui_;
@@ -91,12 +89,10 @@ TEST_F(HttpGetTest, AuthorizedRequestsCountOnWithTheSameNonce) {
                              "uri=\"/admin/advanced\",algorithm=\"MD5\",response=\""),
             std::string::npos)
       << requests[1];
-  EXPECT_NE(requests[1].find("\",opaque=\"op\",qop=auth,nc=000000001,cnonce=\"" + cnonce +
-                             "\"\r\n\r\n"),
+  EXPECT_NE(requests[1].find("\",opaque=\"op\",qop=auth,nc=000000001,cnonce=\"" + cnonce + "\"\r\n\r\n"),
             std::string::npos)
       << requests[1];
-  EXPECT_NE(requests[2].find("uri=\"/admin/upgrade?tftp://127.0.5.1:69/kiv4d2.bi1\""),
-            std::string::npos);
+  EXPECT_NE(requests[2].find("uri=\"/admin/upgrade?tftp://127.0.5.1:69/kiv4d2.bi1\""), std::string::npos);
   EXPECT_NE(requests[2].find(",nc=000000002,"), std::string::npos) << requests[2];
   for (const std::string& line : trace_) EXPECT_EQ(line.find("S3cret-Pw"), std::string::npos);
 }
@@ -142,8 +138,7 @@ TEST_F(HttpGetTest, CapacityIsTheCallersLimit) {
   ScriptedHttpServer server("127.0.5.1", [](const std::string&, int) { return kOkPage; });
   auto buffer = std::make_unique<char[]>(32);
   std::memset(buffer.get(), '#', 32);
-  EXPECT_EQ(HttpGet(0, kFirstLocalPort, server.Address(), server.Port(), "/", buffer.get(), 20),
-            20);
+  EXPECT_EQ(HttpGet(0, kFirstLocalPort, server.Address(), server.Port(), "/", buffer.get(), 20), 20);
   EXPECT_EQ(std::string(buffer.get()), std::string(kOkPage, 20));
   EXPECT_EQ(buffer[21], '#');
 }
@@ -166,8 +161,8 @@ TEST_F(HttpGetTest, LeavesFromTheNamedAddressAndTheFirstFreePort) {
     if (bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) first = port;
   }
   ASSERT_NE(first, 0);
-  EXPECT_GT(HttpGet(HostOrderAddress("127.0.5.3"), first, server.Address(), server.Port(), "/",
-                    ReplyBuffer(), kReplyCapacity),
+  EXPECT_GT(HttpGet(HostOrderAddress("127.0.5.3"), first, server.Address(), server.Port(), "/", ReplyBuffer(),
+                    kReplyCapacity),
             0);
   close(holder);
   ASSERT_EQ(server.PeerPorts().size(), 1u);
@@ -188,8 +183,8 @@ TEST_F(HttpGetTest, RefusedConnectionIsTriedTenTimesThenZero) {
   // a device still booting gets time to start its web server.
   // (The HTTP exchange waits on its own bounds, not on the clock.)
   const ManualClock& clock = upgrader_.UseClock<ManualClock>(7000);
-  const int received = HttpGet(0, kFirstLocalPort, HostOrderAddress("127.0.5.4"), ntohs(a.sin_port), "/",
-                               ReplyBuffer(), kReplyCapacity);
+  const int received =
+      HttpGet(0, kFirstLocalPort, HostOrderAddress("127.0.5.4"), ntohs(a.sin_port), "/", ReplyBuffer(), kReplyCapacity);
   EXPECT_EQ(received, 0);
   int attempts = 0;
   for (const std::string& line : trace_) attempts += line.rfind("HTTP connect failed", 0) == 0;
@@ -219,8 +214,7 @@ TEST(HttpGetDeathTest, NoFreeLocalPortEndsTheUpgrade) {
     }
     holders.push_back(fd);
   }
-  EXPECT_EXIT(HttpGet(local, kFirstLocalPort, HostOrderAddress("127.0.5.1"), 80, "/", ReplyBuffer(),
-                      kReplyCapacity),
+  EXPECT_EXIT(HttpGet(local, kFirstLocalPort, HostOrderAddress("127.0.5.1"), 80, "/", ReplyBuffer(), kReplyCapacity),
               ::testing::ExitedWithCode(0), "error\\|Upgrade Failed: Can't bind HTTP socket");
   cleanup();
 }
@@ -248,8 +242,7 @@ TEST_F(HttpGetTest, ChallengeValueCannotAddALineToTheNextRequest) {
   EXPECT_NE(requests[2].find(",nc=000000002,"), std::string::npos) << requests[2];
   // request line, Host, Authorization and the empty line
   size_t lines = 0;
-  for (size_t at = requests[2].find("\r\n"); at != std::string::npos;
-       at = requests[2].find("\r\n", at + 2)) {
+  for (size_t at = requests[2].find("\r\n"); at != std::string::npos; at = requests[2].find("\r\n", at + 2)) {
     ++lines;
   }
   EXPECT_EQ(lines, 4u) << requests[2];
@@ -265,16 +258,14 @@ struct ChildExchange {
   long long elapsedMs = 0;
 };
 
-ChildExchange HttpGetInChild(uint32_t device, uint16_t port, const HttpTimeouts& timeouts,
-                             int limitMs) {
+ChildExchange HttpGetInChild(uint32_t device, uint16_t port, const HttpTimeouts& timeouts, int limitMs) {
   ChildExchange exchange;
   const auto start = std::chrono::steady_clock::now();
   ChildProcess child(
       [&] {
         SetTraceSink([](const std::string& line) { (void)!write(STDOUT_FILENO, line.data(), line.size()); });
         Context().httpTimeouts = timeouts;
-        const int result =
-            HttpGet(0, kFirstLocalPort, device, port, "/admin/advanced", ReplyBuffer(), kReplyCapacity);
+        const int result = HttpGet(0, kFirstLocalPort, device, port, "/admin/advanced", ReplyBuffer(), kReplyCapacity);
         const std::string last = "result " + std::to_string(result) + "\n";
         (void)!write(STDOUT_FILENO, last.data(), last.size());
         return 0;
@@ -282,9 +273,8 @@ ChildExchange HttpGetInChild(uint32_t device, uint16_t port, const HttpTimeouts&
       ChildProcess::Options::CapturingOutput());
   const std::string text = child.ReadOutput(std::chrono::milliseconds(limitMs));
   child.Kill();  // still there only when it did not return in time
-  exchange.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
+  exchange.elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   size_t lineStart = 0;
   for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', lineStart)) {
     const std::string line = text.substr(lineStart, end - lineStart);
@@ -326,8 +316,7 @@ TEST(HttpGetBounds, SilentDeviceCostsTenBoundedAttempts) {
   close(listener);
   ASSERT_TRUE(exchange.returned) << "still connecting after " << exchange.elapsedMs << " ms";
   EXPECT_EQ(exchange.result, 0);
-  EXPECT_EQ(CountLinesStartingWith(exchange.trace, "HTTP connect failed: Connection timed out"),
-            10);
+  EXPECT_EQ(CountLinesStartingWith(exchange.trace, "HTTP connect failed: Connection timed out"), 10);
   EXPECT_EQ(CountLinesStartingWith(exchange.trace, "HTTP GET"), 0);  // nothing was sent
 }
 
@@ -406,14 +395,18 @@ TEST(HttpGetBounds, StallingDeviceIsNoAnswer) {
     std::string trace;  // the start of the line that tells how the reply ended
   } cases[] = {
       {"SilentAfterAccepting", {}, false, 0, "HTTP reply stalled after 0 bytes"},
-      {"InterimReplyThenNothing", {{0, "HTTP/1.1 100 Continue\r\n\r\n"}}, false, 0,
+      {"InterimReplyThenNothing",
+       {{0, "HTTP/1.1 100 Continue\r\n\r\n"}},
+       false,
+       0,
        "HTTP reply stalled after 25 bytes"},
-      {"PartOfTheReplyThenNothing", {{0, page.substr(0, 60)}}, false, 0,
-       "HTTP reply stalled after 60 bytes"},
+      {"PartOfTheReplyThenNothing", {{0, page.substr(0, 60)}}, false, 0, "HTTP reply stalled after 60 bytes"},
       {"DripWithinTheSilenceBound", drip, false, 0, "HTTP reply too slow after"},
       {"SteadyReplyInPieces",
-       {{0, page.substr(0, 30)}, {250, page.substr(30, 30)}, {250, page.substr(60)}}, true,
-       static_cast<int>(page.size()), "HTTP reply " + std::to_string(page.size()) + " bytes"},
+       {{0, page.substr(0, 30)}, {250, page.substr(30, 30)}, {250, page.substr(60)}},
+       true,
+       static_cast<int>(page.size()),
+       "HTTP reply " + std::to_string(page.size()) + " bytes"},
   };
   HttpTimeouts timeouts;
   timeouts.connectMs = 2000;
@@ -422,12 +415,10 @@ TEST(HttpGetBounds, StallingDeviceIsNoAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PacedDevice device("127.0.5.21", c.pieces, c.closeAtEnd);
-    const ChildExchange exchange =
-        HttpGetInChild(HostOrderAddress("127.0.5.21"), device.Port(), timeouts, 20000);
+    const ChildExchange exchange = HttpGetInChild(HostOrderAddress("127.0.5.21"), device.Port(), timeouts, 20000);
     ASSERT_TRUE(exchange.returned) << "still reading after " << exchange.elapsedMs << " ms";
     EXPECT_EQ(exchange.result, c.result);
-    EXPECT_EQ(CountLinesStartingWith(exchange.trace, c.trace), 1)
-        << ::testing::PrintToString(exchange.trace);
+    EXPECT_EQ(CountLinesStartingWith(exchange.trace, c.trace), 1) << ::testing::PrintToString(exchange.trace);
   }
 }
 

@@ -1,7 +1,6 @@
 // The HTTP client against the simulated device, whose Digest check is real.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,11 +23,10 @@ namespace {
 
 class SimHttpGetTest : public ::testing::Test {
  protected:
-
   int Get(const SimRunner& sim, const char* path) {
     Context().devicePort = sim.Port();
-    return HttpGet(HostOrderAddress("127.0.5.30"), 23456, HostOrderAddress(sim.Address()),
-                   Context().devicePort, path, ReplyBuffer(), kReplyCapacity);
+    return HttpGet(HostOrderAddress("127.0.5.30"), 23456, HostOrderAddress(sim.Address()), Context().devicePort, path,
+                   ReplyBuffer(), kReplyCapacity);
   }
 
   ScriptedUi ui_;
@@ -59,21 +57,20 @@ struct Mode {
 
 // MD5-sess without a qop cannot be answered by any client (no cnonce is sent).
 const Mode kModes[] = {
-    {"none", "none"},     {"none", "MD5"},     {"auth", "none"},
-    {"auth", "MD5"},      {"auth", "MD5-sess"}, {"auth-int", "none"},
-    {"auth-int", "MD5"},  {"auth-int", "MD5-sess"}, {"auth,auth-int", "MD5"},
-    {"auth,auth-int", "MD5-sess"},
+    {"none", "none"},         {"none", "MD5"},
+    {"auth", "none"},         {"auth", "MD5"},
+    {"auth", "MD5-sess"},     {"auth-int", "none"},
+    {"auth-int", "MD5"},      {"auth-int", "MD5-sess"},
+    {"auth,auth-int", "MD5"}, {"auth,auth-int", "MD5-sess"},
 };
 
 TEST_F(SimHttpGetTest, EveryDigestModeIsAccepted) {
   for (const Mode& mode : kModes) {
     for (const char* opaque : {"none", "5ccc069c403ebaf9f0171e9517f40e41"}) {
-      SCOPED_TRACE(std::string("qop ") + mode.qop + ", algorithm " + mode.algorithm +
-                   ", opaque " + opaque);
+      SCOPED_TRACE(std::string("qop ") + mode.qop + ", algorithm " + mode.algorithm + ", opaque " + opaque);
       Context().auth = AuthState{};
-      SimRunner sim({"--listen", "127.0.5.32:0", "--digest", "admin:Circle Of Life", "--realm",
-                     "KIV Administrator", "--qop", mode.qop, "--algorithm", mode.algorithm,
-                     "--opaque", opaque, "--nonce", "fixed"});
+      SimRunner sim({"--listen", "127.0.5.32:0", "--digest", "admin:Circle Of Life", "--realm", "KIV Administrator",
+                     "--qop", mode.qop, "--algorithm", mode.algorithm, "--opaque", opaque, "--nonce", "fixed"});
       EXPECT_EQ(Get(sim, "/admin/advanced"), -1);
       StorePasswordEntry("admin", "Circle Of Life");
       EXPECT_GT(Get(sim, "/admin/advanced"), 0);
@@ -85,8 +82,7 @@ TEST_F(SimHttpGetTest, EveryDigestModeIsAccepted) {
 }
 
 TEST_F(SimHttpGetTest, NonceCountRunsOnWithTheSameNonce) {
-  SimRunner sim({"--listen", "127.0.5.33:0", "--digest", "admin:pw", "--qop", "auth",
-                 "--nonce", "fixed"});
+  SimRunner sim({"--listen", "127.0.5.33:0", "--digest", "admin:pw", "--qop", "auth", "--nonce", "fixed"});
   ASSERT_EQ(Get(sim, "/admin/advanced"), -1);
   const std::string nonce = Context().auth.nonce;
   StorePasswordEntry("admin", "pw");
@@ -98,8 +94,7 @@ TEST_F(SimHttpGetTest, NonceCountRunsOnWithTheSameNonce) {
   for (int i : {1, 2}) {
     SCOPED_TRACE(i);
     EXPECT_NE(requests[i].find("nonce=\"" + nonce + "\""), std::string::npos) << requests[i];
-    EXPECT_NE(requests[i].find(i == 1 ? ",nc=000000001," : ",nc=000000002,"), std::string::npos)
-        << requests[i];
+    EXPECT_NE(requests[i].find(i == 1 ? ",nc=000000001," : ",nc=000000002,"), std::string::npos) << requests[i];
   }
 }
 

@@ -1,9 +1,8 @@
 // The Digest client against real web servers started on loopback: lighttpd
 // (mod_auth, htdigest backend) and CivetWeb, whose challenge names no
 // algorithm, so the empty algorithm="" is answered for real.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "Digest.h"
 #include "ChildProcess.h"
+#include "Digest.h"
 #include "FreePort.h"
 #include "HostOrderAddress.h"
 #include "HttpClient.h"
@@ -67,8 +66,8 @@ class PeerServer {
     Write("www/admin/advanced", kPage);
     // htdigest line: user:realm:MD5(user:realm:password); checked against
     // python3 -c "import hashlib;print(hashlib.md5(b'admin:KIV Administrator:Circle Of Life').hexdigest())"
-    Write("htdigest", std::string("admin:") + kRealm + ":" +
-                          Md5Hex(std::string("admin:") + kRealm + ":Circle Of Life") + "\n");
+    Write("htdigest",
+          std::string("admin:") + kRealm + ":" + Md5Hex(std::string("admin:") + kRealm + ":Circle Of Life") + "\n");
   }
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -105,7 +104,6 @@ class PeerServer {
 
 class RealPeerTest : public ::testing::Test {
  protected:
-
   int Get(const char* address, uint16_t port, const char* path) {
     return HttpGet(HostOrderAddress("127.0.5.50"), 23456, HostOrderAddress(address), port, path, ReplyBuffer(),
                    kReplyCapacity);
@@ -140,21 +138,28 @@ TEST_F(RealPeerTest, Lighttpd) {
   const char* address = "127.0.5.51";
   const uint16_t port = FreePort(address, SOCK_STREAM);
   PeerServer server;
-  server.Write("lighttpd.conf",
-               "server.document-root = \"" + server.Path("www") + "\"\n"
-               "server.bind = \"" + address + "\"\n"
-               "server.port = " + std::to_string(port) + "\n"
-               "server.errorlog = \"" + server.Path("server.log") + "\"\n"
-               "server.modules = ( \"mod_auth\", \"mod_authn_file\" )\n"
-               // the client reads until the server closes
-               "server.max-keep-alive-requests = 0\n"
-               "mimetype.assign = ( \"\" => \"text/html\" )\n"
-               "auth.backend = \"htdigest\"\n"
-               "auth.backend.htdigest.userfile = \"" + server.Path("htdigest") + "\"\n"
-               "auth.require = ( \"/admin/\" => ( \"method\" => \"digest\", \"realm\" => \"" +
-                   kRealm + "\", \"require\" => \"valid-user\" ) )\n");
-  ASSERT_TRUE(server.Start({program, "-D", "-f", server.Path("lighttpd.conf")}, address, port))
-      << server.Log();
+  server.Write("lighttpd.conf", "server.document-root = \"" + server.Path("www") +
+                                    "\"\n"
+                                    "server.bind = \"" +
+                                    address +
+                                    "\"\n"
+                                    "server.port = " +
+                                    std::to_string(port) +
+                                    "\n"
+                                    "server.errorlog = \"" +
+                                    server.Path("server.log") +
+                                    "\"\n"
+                                    "server.modules = ( \"mod_auth\", \"mod_authn_file\" )\n"
+                                    // the client reads until the server closes
+                                    "server.max-keep-alive-requests = 0\n"
+                                    "mimetype.assign = ( \"\" => \"text/html\" )\n"
+                                    "auth.backend = \"htdigest\"\n"
+                                    "auth.backend.htdigest.userfile = \"" +
+                                    server.Path("htdigest") +
+                                    "\"\n"
+                                    "auth.require = ( \"/admin/\" => ( \"method\" => \"digest\", \"realm\" => \"" +
+                                    kRealm + "\", \"require\" => \"valid-user\" ) )\n");
+  ASSERT_TRUE(server.Start({program, "-D", "-f", server.Path("lighttpd.conf")}, address, port)) << server.Log();
   ExpectDigestConversation(address, port);
   // lighttpd writes algorithm=MD5 without quotes, which the device protocol
   // does not read: its empty algorithm="" is accepted as MD5
@@ -170,9 +175,8 @@ TEST_F(RealPeerTest, CivetWeb) {
   const uint16_t port = FreePort(address, SOCK_STREAM);
   PeerServer server;
   ASSERT_TRUE(server.Start({program, "-document_root", server.Path("www"), "-listening_ports",
-                            std::string(address) + ":" + std::to_string(port),
-                            "-global_auth_file", server.Path("htdigest"),
-                            "-authentication_domain", kRealm, "-enable_keep_alive", "no"},
+                            std::string(address) + ":" + std::to_string(port), "-global_auth_file",
+                            server.Path("htdigest"), "-authentication_domain", kRealm, "-enable_keep_alive", "no"},
                            address, port))
       << server.Log();
   ExpectDigestConversation(address, port);

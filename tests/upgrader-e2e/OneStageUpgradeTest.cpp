@@ -23,8 +23,7 @@ struct Hosts {
   std::string device, pc;
 };
 Hosts HostsFor(int caseNumber) {
-  return {"127.0.7." + std::to_string(10 + 2 * caseNumber),
-          "127.0.7." + std::to_string(11 + 2 * caseNumber)};
+  return {"127.0.7." + std::to_string(10 + 2 * caseNumber), "127.0.7." + std::to_string(11 + 2 * caseNumber)};
 }
 
 std::vector<std::string> SimArgs(const Hosts& hosts, std::vector<std::string> more) {
@@ -33,9 +32,7 @@ std::vector<std::string> SimArgs(const Hosts& hosts, std::vector<std::string> mo
   return args;
 }
 
-UpgradeTarget TargetOf(const SimRunner& sim, const Hosts& hosts) {
-  return {hosts.device, sim.Port(), hosts.pc, 6969};
-}
+UpgradeTarget TargetOf(const SimRunner& sim, const Hosts& hosts) { return {hosts.device, sim.Port(), hosts.pc, 6969}; }
 
 std::vector<std::string> RequestLines(const SimRunner& sim) {
   std::vector<std::string> lines;
@@ -78,15 +75,12 @@ TEST(OneStageUpgrade, DeviceWithoutPassword) {
   const std::vector<std::string> forms = outcome.Lines("form|");
   ASSERT_EQ(forms.size(), 1u) << outcome.Text();
   std::smatch name;
-  ASSERT_TRUE(
-      std::regex_match(forms[0], name, std::regex("form\\|103\\|(" + kTftpFileNameStem + "1)")))
-      << forms[0];
+  ASSERT_TRUE(std::regex_match(forms[0], name, std::regex("form\\|103\\|(" + kTftpFileNameStem + "1)"))) << forms[0];
 
   const std::vector<std::string> requests = RequestLines(sim);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0], "GET /admin/advanced HTTP/1.1");
-  EXPECT_EQ(requests[1], "GET /admin/upgrade?tftp://" + hosts.pc + ":6969" + name[1].str() +
-                             " HTTP/1.1");
+  EXPECT_EQ(requests[1], "GET /admin/upgrade?tftp://" + hosts.pc + ":6969" + name[1].str() + " HTTP/1.1");
   EXPECT_EQ(requests[2], "GET /admin/advanced HTTP/1.1");
   bool received = false;
   for (const std::string& e : sim.Events()) received |= e.find("version 5.2.1") != std::string::npos;
@@ -162,8 +156,7 @@ TEST(OneStageUpgrade, BusyTftpPortMovesToTheNextOne) {
   EXPECT_TRUE(outcome.Has("success|5.2.1")) << outcome.Text();
   const std::vector<std::string> requests = RequestLines(sim);
   ASSERT_GE(requests.size(), 2u);
-  EXPECT_EQ(requests[1].rfind("GET /admin/upgrade?tftp://" + hosts.pc + ":6970/kiv", 0), 0u)
-      << requests[1];
+  EXPECT_EQ(requests[1].rfind("GET /admin/upgrade?tftp://" + hosts.pc + ":6970/kiv", 0), 0u) << requests[1];
 }
 
 TEST(OneStageUpgrade, NoAnswerToTheFirstRequest) {
@@ -195,8 +188,8 @@ TEST(OneStageUpgrade, StalledDeviceIsNoResponse) {
 // answers with a page that shows no version: nothing proves the upgrade.
 TEST(OneStageUpgrade, VersionReadBeforeTheUpgradeProvesNothing) {
   const Hosts hosts = HostsFor(23);
-  SimRunner sim(SimArgs(hosts, {"--identity-version", "5.2.1", "--fault", "status:503",
-                                "--fault-path", "/admin/advanced", "--fault-skip", "1"}));
+  SimRunner sim(SimArgs(hosts, {"--identity-version", "5.2.1", "--fault", "status:503", "--fault-path",
+                                "/admin/advanced", "--fault-skip", "1"}));
   const UpgradeOutcome outcome = RunUpgrade(TargetOf(sim, hosts), {});
   ExpectEndedWithZero(outcome);
   EXPECT_TRUE(outcome.Has("error|Upgrade Failed: Version not matching")) << outcome.Text();
@@ -236,18 +229,17 @@ TEST(OneStageUpgrade, NothingIsSentAfterCancel) {
   struct Case {
     const char* name;
     std::string title, titleAfterAddress;  // Cancel is pressed when this title shows
-    int errorBoxMs;         // longer than what would follow without the stop
-    int lastBlockReceived;  // the last DATA block the device gets
+    int errorBoxMs;                        // longer than what would follow without the stop
+    int lastBlockReceived;                 // the last DATA block the device gets
     bool imageReceived;
   };
   // The sample image has 393,216 bytes: blocks 1 to 768 of 512 bytes and an
   // empty block 769. The title with 2048 bytes is shown once ACK 4 has come,
   // before block 5 is sent; the reboot wait lasts about a second here.
   const Case cases[] = {
-      {"in the middle of the transfer", "title UploadProgress|Uploading Target Firmware to KIV@",
-       " 2048/393216 Bytes", 1500, 4, false},
-      {"during the reboot wait", "title UploadProgress|Updating Target Firmware to KIV@", "", 3000,
-       769, true},
+      {"in the middle of the transfer", "title UploadProgress|Uploading Target Firmware to KIV@", " 2048/393216 Bytes",
+       1500, 4, false},
+      {"during the reboot wait", "title UploadProgress|Updating Target Firmware to KIV@", "", 3000, 769, true},
   };
   int caseNumber = 15;
   for (const Case& c : cases) {
@@ -269,8 +261,7 @@ TEST(OneStageUpgrade, NothingIsSentAfterCancel) {
     EXPECT_NE(std::find(outcome.events.begin(), press, title), press) << outcome.Text();
     std::vector<std::string> afterPress(press + 1, outcome.events.end());
     std::erase(afterPress, "close Wait");
-    EXPECT_EQ(afterPress,
-              (std::vector<std::string>{"error|Upgrade Failed: User Abort", "process ended"}))
+    EXPECT_EQ(afterPress, (std::vector<std::string>{"error|Upgrade Failed: User Abort", "process ended"}))
         << outcome.Text();
 
     // The device's log: the page and upgrade requests, then the blocks up to
@@ -301,14 +292,18 @@ TEST(OneStageUpgrade, DeviceThatNeverFetchesIsReported) {
     const char* shown;
   };
   const Case cases[] = {
-      {"refused", {"--fault", "status:500"}, 60000, 1000,
+      {"refused",
+       {"--fault", "status:500"},
+       60000,
+       1000,
        "error|Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 500 Internal Server Error)"},
-      {"accepted", {"--fault", "status:200"}, 1000, 60000,
+      {"accepted",
+       {"--fault", "status:200"},
+       1000,
+       60000,
        "error|Upgrade Failed: No Firmware Download Request From KIV"},
-      {"no answer", {"--fault", "close"}, 1000, 60000,
-       "error|Upgrade Failed: No Firmware Download Request From KIV"},
-      {"refused but fetches", {"--fault", "status:503", "--fault-acts"}, 60000, 8000,
-       "success|5.2.1"},
+      {"no answer", {"--fault", "close"}, 1000, 60000, "error|Upgrade Failed: No Firmware Download Request From KIV"},
+      {"refused but fetches", {"--fault", "status:503", "--fault-acts"}, 60000, 8000, "success|5.2.1"},
   };
   int caseNumber = 17;
   for (const Case& c : cases) {

@@ -14,8 +14,7 @@ namespace {
 
 std::string FileNameOf(const std::string& upgradeRequestLine) {
   std::smatch m;
-  if (!std::regex_search(upgradeRequestLine, m,
-                         std::regex(":6969(" + kTftpFileNameStem + "[01]) "))) {
+  if (!std::regex_search(upgradeRequestLine, m, std::regex(":6969(" + kTftpFileNameStem + "[01]) "))) {
     return "";
   }
   return m[1];
@@ -35,8 +34,7 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
     const std::string device = "127.0.7." + std::to_string(60 + 2 * caseNumber);
     const std::string pc = "127.0.7." + std::to_string(61 + 2 * caseNumber);
     ++caseNumber;
-    SimRunner sim({"--listen", device + ":0", "--reboot-seconds", "0.2", "--identity-version",
-                   c.deviceVersion});
+    SimRunner sim({"--listen", device + ":0", "--reboot-seconds", "0.2", "--identity-version", c.deviceVersion});
     const UpgradeOutcome outcome = RunUpgrade({device, sim.Port(), pc, 6969}, {});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.Text();
@@ -47,11 +45,9 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
     ASSERT_EQ(forms.size(), 1u) << outcome.Text();
     const std::string firstName = forms[0].substr(9);
     EXPECT_EQ(forms[0].substr(0, 9), c.twoStages ? "form|304|" : "form|103|");
-    EXPECT_TRUE(outcome.Has(std::string("confirm shows|") + c.deviceVersion + "|5.2.1|" +
-                            (c.twoStages ? "3.1.7" : "")))
+    EXPECT_TRUE(outcome.Has(std::string("confirm shows|") + c.deviceVersion + "|5.2.1|" + (c.twoStages ? "3.1.7" : "")))
         << outcome.Text();
-    EXPECT_TRUE(IsTftpFileName(firstName, '0'))
-        << firstName;
+    EXPECT_TRUE(IsTftpFileName(firstName, '0')) << firstName;
 
     std::vector<std::string> upgradeRequests;
     for (const std::string& r : sim.HttpRequests()) {
@@ -73,8 +69,7 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
       EXPECT_TRUE(IsTftpFileName(FileNameOf(upgradeRequests[1]), '1')) << upgradeRequests[1];
       EXPECT_EQ(versionsReceived, (std::vector<std::string>{"3.1.7", "5.2.1"}));
       EXPECT_EQ(outcome.Count("open DownloadWait|"), 2);
-      EXPECT_TRUE(outcome.Has("title UploadProgress|Updating Transition Firmware to KIV@" +
-                              device));
+      EXPECT_TRUE(outcome.Has("title UploadProgress|Updating Transition Firmware to KIV@" + device));
     } else {
       ASSERT_EQ(upgradeRequests.size(), 1u);
       EXPECT_EQ(FileNameOf(upgradeRequests[0]), firstName);
@@ -89,9 +84,8 @@ TEST(TwoStageUpgrade, DeviceVersionDecidesTheStages) {
 // although the first stage's wait began long before.
 TEST(TwoStageUpgrade, RefusedSecondRequestIsReported) {
   const std::string device = "127.0.7.70", pc = "127.0.7.71";
-  SimRunner sim({"--listen", device + ":0", "--reboot-seconds", "0.2", "--identity-version",
-                 "2.0.13", "--fault-path", "/admin/upgrade", "--fault-skip", "1", "--fault",
-                 "status:403"});
+  SimRunner sim({"--listen", device + ":0", "--reboot-seconds", "0.2", "--identity-version", "2.0.13", "--fault-path",
+                 "/admin/upgrade", "--fault-skip", "1", "--fault", "status:403"});
   UpgradeTarget target{device, sim.Port(), pc, 6969};
   target.fetchWaitMs = 5000;
   target.fetchWaitAfterRefusalMs = 1000;

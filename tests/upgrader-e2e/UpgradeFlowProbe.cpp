@@ -30,8 +30,7 @@ class ProbeUi final : public UpgradeUi {
     Context().localAddresses[1] = 0;
     return 1;
   }
-  int AddressDialog(const AddressPrompt&,
-                    const std::function<bool(const AddressEntry&)>& accept) override {
+  int AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>& accept) override {
     return accept({device_, 0}) ? 1 : 0;
   }
   using UpgradeUi::PasswordDialog;
@@ -52,9 +51,7 @@ class ProbeUi final : public UpgradeUi {
   void SetProgressRange(Progress, int) override {}
   void SetProgressPosition(Progress, int) override {}
   void SetProgressTitle(Progress, const std::string&) override {}
-  void CloseProgress(Progress window) override {
-    Print("close " + std::to_string(static_cast<int>(window)));
-  }
+  void CloseProgress(Progress window) override { Print("close " + std::to_string(static_cast<int>(window))); }
 
   void Print(const std::string& event) {
     const std::chrono::duration<double> since = std::chrono::steady_clock::now() - upgradeClicked_;

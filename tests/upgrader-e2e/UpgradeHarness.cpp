@@ -32,8 +32,7 @@ void AppendLine(const std::string& file, const std::string& line) {
 // The scripted windows, on a PC whose only address is the test's.
 class FlowUi final : public ScriptedUi {
  public:
-  FlowUi(uint32_t pcAddress, std::string eventFile)
-      : pcAddress_(pcAddress), eventFile_(std::move(eventFile)) {
+  FlowUi(uint32_t pcAddress, std::string eventFile) : pcAddress_(pcAddress), eventFile_(std::move(eventFile)) {
     SetEventFile(eventFile_);
   }
 
@@ -45,21 +44,19 @@ class FlowUi final : public ScriptedUi {
     return ScriptedUi::WarningDialog(productName);
   }
 
-  int AddressDialog(const AddressPrompt& prompt,
-                    const std::function<bool(const AddressEntry&)>& accept) override {
-    std::string line = "address shows|" + prompt.productName + "|" +
-                       (prompt.phone ? "phone" : "adapter") + "|" + prompt.targetVersion;
+  int AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) override {
+    std::string line =
+        "address shows|" + prompt.productName + "|" + (prompt.phone ? "phone" : "adapter") + "|" + prompt.targetVersion;
     for (const std::string& address : prompt.localAddresses) line += "|" + address;
     AppendLine(eventFile_, line);
     return ScriptedUi::AddressDialog(prompt, accept);
   }
 
   int ConfirmDialog(const UpgradeConfirmation& confirmation) override {
-    AppendLine(eventFile_, std::string("form|") + (confirmation.twoStages ? "304|" : "103|") +
-                               Context().tftpFileName.Get());
-    AppendLine(eventFile_, "confirm shows|" + std::string(confirmation.device.softwareVersion) +
-                               "|" + confirmation.targetVersion + "|" +
-                               confirmation.transitionVersion);
+    AppendLine(eventFile_,
+               std::string("form|") + (confirmation.twoStages ? "304|" : "103|") + Context().tftpFileName.Get());
+    AppendLine(eventFile_, "confirm shows|" + std::string(confirmation.device.softwareVersion) + "|" +
+                               confirmation.targetVersion + "|" + confirmation.transitionVersion);
     return ScriptedUi::ConfirmDialog(confirmation);
   }
 
@@ -68,8 +65,7 @@ class FlowUi final : public ScriptedUi {
   std::string eventFile_;
 };
 
-[[noreturn]] void RunChild(const UpgradeTarget& target, const UpgradeScript& script,
-                           const std::string& eventFile) {
+[[noreturn]] void RunChild(const UpgradeTarget& target, const UpgradeScript& script, const std::string& eventFile) {
   // The reboot wait's 32 ms sleeps pass at once, in 1 ms of real time each: the
   // wait's 937 ticks take about a second instead of thirty. Shorter sleeps
   // (the request worker, the main flow) and the waits on the TFTP socket stay
@@ -112,9 +108,7 @@ bool UpgradeOutcome::Has(const std::string& line) const {
   return false;
 }
 
-int UpgradeOutcome::Count(const std::string& prefix) const {
-  return static_cast<int>(Lines(prefix).size());
-}
+int UpgradeOutcome::Count(const std::string& prefix) const { return static_cast<int>(Lines(prefix).size()); }
 
 std::vector<std::string> UpgradeOutcome::Lines(const std::string& prefix) const {
   std::vector<std::string> lines;
@@ -130,8 +124,7 @@ std::string UpgradeOutcome::Text() const {
   return text;
 }
 
-UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script,
-                          int timeLimitSeconds) {
+UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script, int timeLimitSeconds) {
   TemporaryFolder folder("kiv-e2e-events");
   const std::string eventFile = (folder / "events").string();
   UpgradeOutcome outcome;
@@ -144,9 +137,7 @@ UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& scri
   return outcome;
 }
 
-std::string RequestLine(const std::string& request) {
-  return request.substr(0, request.find("\r\n"));
-}
+std::string RequestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
 bool HasAuthorization(const std::string& request) {
   return request.find("\r\nAuthorization: Digest ") != std::string::npos;

@@ -57,8 +57,7 @@ struct UpgradeOutcome {
 // shows|<device's version>|<target version>|<transition version>" when the
 // confirm window opens; "flow returned" when RunUpgrader() returned and
 // "process ended" from the end of the process.
-UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script,
-                          int timeLimitSeconds = 30);
+UpgradeOutcome RunUpgrade(const UpgradeTarget& target, const UpgradeScript& script, int timeLimitSeconds = 30);
 
 // Values of the sim's request log.
 std::string RequestLine(const std::string& request);

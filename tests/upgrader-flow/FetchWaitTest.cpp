@@ -38,13 +38,13 @@ TEST_F(FetchWaitTest, TheDevicesAnswerSetsTheBoundAndTheMessage) {
       {"", 5000, kNoRequest},                      // no answer at all
       {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", 1000,
        "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 500 Internal Server Error)"},
-      {"HTTP/1.1 302 Found\nLocation: /login\n\n", 1000,
-       "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 302 Found)"},
+      {"HTTP/1.1 302 Found\nLocation: /login\n\n", 1000, "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 302 Found)"},
       {"HTTP/1.1 2000 OK\r\n", 1000, "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 2000 OK)"},
       // The device's bytes reach the message box only as printable ASCII, at
       // most 80 of them.
-      {"HTTP/1.1 500 \x01" "Bad\x85\tX\r\n", 1000,
-       "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 500 ?Bad??X)"},
+      {"HTTP/1.1 500 \x01"
+       "Bad\x85\tX\r\n",
+       1000, "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 500 ?Bad??X)"},
       {"HTTP/1.1 500 " + std::string(100, 'y'), 1000,
        "Upgrade Failed: KIV Refused Upgrade (HTTP/1.1 500 " + std::string(67, 'y') + ")"},
       {"\r\nHTTP/1.1 200 OK\r\n", 1000, "Upgrade Failed: KIV Refused Upgrade (no status line)"},

@@ -48,9 +48,9 @@ TEST(ProductCheck, DeviceAgainstTheImagesProduct) {
       {"QB5", "QB5", true},
       {"QB4", "QB5", false},
       {"KIV-800", "QB5", false},
-      {"kiv800", "KIV-800", true},     // case, "-" and blanks aside
+      {"kiv800", "KIV-800", true},  // case, "-" and blanks aside
       {" KIV 800 ", "KIV-800", true},
-      {"KIV-8000", "KIV-800", false},  // no prefix matching
+      {"KIV-8000", "KIV-800", false},    // no prefix matching
       {"KIV-350", "KIV-340/350", true},  // a bare number takes the first part's letters
       {"KIV-340", "KIV-340/350", true},
       {"KIV-345", "KIV-340/350", false},

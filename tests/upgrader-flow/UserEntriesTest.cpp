@@ -72,8 +72,7 @@ TEST_F(AddressWindowRules, AcceptedAddressSetsDeviceFileNameAndPcAddress) {
     EXPECT_EQ(Context().deviceAddress, 0x0A01000Du);
     EXPECT_STREQ(Context().deviceAddressText, "10*1*0*13");
     EXPECT_EQ(Context().localAddress, c.localAddress);
-    EXPECT_TRUE(IsTftpFileName(Context().tftpFileName.Get(), c.stageDigit))
-        << Context().tftpFileName.Get();
+    EXPECT_TRUE(IsTftpFileName(Context().tftpFileName.Get(), c.stageDigit)) << Context().tftpFileName.Get();
   }
 }
 
@@ -83,15 +82,14 @@ TEST(TftpFileName, WholeRangeOfNumbers) {
   const struct {
     uint32_t seed;
     const char* name;
-  } drawn[] = {{2708534849u, "/kiv0.bi1"}, {1831532097u, "/kiv4d2.bi1"},
-               {4028364353u, "/kiv7fff.bi1"}};
+  } drawn[] = {{2708534849u, "/kiv0.bi1"}, {1831532097u, "/kiv4d2.bi1"}, {4028364353u, "/kiv7fff.bi1"}};
   for (const auto& d : drawn) {
     SeedRandom(d.seed);
     EXPECT_EQ(MakeTftpFileName(1), d.name);
     EXPECT_TRUE(IsTftpFileName(d.name, '1')) << d.name;
   }
-  for (const char* name : {"/kiv00.bi1", "/kiv07.bi1", "/kiv8000.bi1", "/kiv10000.bi1", "/kiv.bi1",
-                           "/kiv4D2.bi1", "/kiv4d2.bi0", "/kiv4d2.bi1x", "kiv4d2.bi1"}) {
+  for (const char* name : {"/kiv00.bi1", "/kiv07.bi1", "/kiv8000.bi1", "/kiv10000.bi1", "/kiv.bi1", "/kiv4D2.bi1",
+                           "/kiv4d2.bi0", "/kiv4d2.bi1x", "kiv4d2.bi1"}) {
     EXPECT_FALSE(IsTftpFileName(name, '1')) << name;
   }
 }

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "FinishStage.h"
-#include "ScriptedUi.h"
 #include "ScriptedDeviceRequester.h"
-#include "VirtualClock.h"
+#include "ScriptedUi.h"
 #include "UpgradeContext.h"
 #include "UpgraderTestScope.h"
+#include "VirtualClock.h"
 
 namespace {
 
@@ -89,31 +89,65 @@ const char* kMismatch = "error|Upgrade Failed: Version not matching";
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FinishStageCases,
     ::testing::Values(
-        StageCase{"FailedTransferMakesNoRequest", UpgradeStage::Target, false, false,
-                  {{100, "5.2.1"}}, 0, {kIncomplete}},
-        StageCase{"ThirdAnswerIsUsed", UpgradeStage::Target, false, true,
-                  {{0, ""}, {0, ""}, {100, "5.2.1"}, {100, "0.0.0"}}, 3, {"success|5.2.1"}},
-        StageCase{"VersionFollowedByBlankDoesNotMatch", UpgradeStage::Target, false, true,
-                  {{100, "5.2.1 "}}, 1, {kMismatch}},
-        StageCase{"CaseMatters", UpgradeStage::Target, false, true, {{100, "5.2.1A"}}, 1,
+        StageCase{
+            "FailedTransferMakesNoRequest", UpgradeStage::Target, false, false, {{100, "5.2.1"}}, 0, {kIncomplete}},
+        StageCase{"ThirdAnswerIsUsed",
+                  UpgradeStage::Target,
+                  false,
+                  true,
+                  {{0, ""}, {0, ""}, {100, "5.2.1"}, {100, "0.0.0"}},
+                  3,
+                  {"success|5.2.1"}},
+        StageCase{
+            "VersionFollowedByBlankDoesNotMatch", UpgradeStage::Target, false, true, {{100, "5.2.1 "}}, 1, {kMismatch}},
+        StageCase{"CaseMatters", UpgradeStage::Target, false, true, {{100, "5.2.1A"}}, 1, {kMismatch}},
+        StageCase{"PhoneSucceedsWithAnyVersionAndShowsTheReportedOne",
+                  UpgradeStage::Target,
+                  true,
+                  true,
+                  {{100, "9.9.9(x)"}},
+                  1,
+                  {"success|9.9.9(x)"}},
+        StageCase{"PhoneFailedTransferStillFails", UpgradeStage::Target, true, false, {}, 0, {kIncomplete}},
+        StageCase{"NoAnswerToTenAttemptsIsReported",
+                  UpgradeStage::Target,
+                  false,
+                  true,
+                  {},
+                  10,
+                  {"error|Upgrade Failed: No Response From KIV"}},
+        StageCase{"TransitionNoAnswerIsReported",
+                  UpgradeStage::Transition,
+                  false,
+                  true,
+                  {},
+                  10,
+                  {"error|Upgrade Failed: No Response From KIV"}},
+        StageCase{"TransitionMatchShowsNothing", UpgradeStage::Transition, false, true, {{100, "3.1.7"}}, 1, {}},
+        StageCase{"TransitionComparesTheTransitionVersion",
+                  UpgradeStage::Transition,
+                  false,
+                  true,
+                  {{100, "5.2.1"}},
+                  1,
                   {kMismatch}},
-        StageCase{"PhoneSucceedsWithAnyVersionAndShowsTheReportedOne", UpgradeStage::Target,
-                  true, true, {{100, "9.9.9(x)"}}, 1, {"success|9.9.9(x)"}},
-        StageCase{"PhoneFailedTransferStillFails", UpgradeStage::Target, true, false, {}, 0,
-                  {kIncomplete}},
-        StageCase{"NoAnswerToTenAttemptsIsReported", UpgradeStage::Target, false, true, {}, 10,
-                  {"error|Upgrade Failed: No Response From KIV"}},
-        StageCase{"TransitionNoAnswerIsReported", UpgradeStage::Transition, false, true, {}, 10,
-                  {"error|Upgrade Failed: No Response From KIV"}},
-        StageCase{"TransitionMatchShowsNothing", UpgradeStage::Transition, false, true,
-                  {{100, "3.1.7"}}, 1, {}},
-        StageCase{"TransitionComparesTheTransitionVersion", UpgradeStage::Transition, false,
-                  true, {{100, "5.2.1"}}, 1, {kMismatch}},
         // a device already at the target version answers without one after the reboot
-        StageCase{"ReplyWithoutVersionProvesNothing", UpgradeStage::Target, false, true,
-                  {{100, std::nullopt}}, 1, {kMismatch}, "5.2.1"},
-        StageCase{"PhoneReplyWithoutVersionShowsNone", UpgradeStage::Target, true, true,
-                  {{100, std::nullopt}}, 1, {"success|"}, "5.2.1"}),
+        StageCase{"ReplyWithoutVersionProvesNothing",
+                  UpgradeStage::Target,
+                  false,
+                  true,
+                  {{100, std::nullopt}},
+                  1,
+                  {kMismatch},
+                  "5.2.1"},
+        StageCase{"PhoneReplyWithoutVersionShowsNone",
+                  UpgradeStage::Target,
+                  true,
+                  true,
+                  {{100, std::nullopt}},
+                  1,
+                  {"success|"},
+                  "5.2.1"}),
     [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.name; });
 
 // The wait counts 32 ms ticks of a 32-bit millisecond clock: ticks wrap at

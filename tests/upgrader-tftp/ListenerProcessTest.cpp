@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "ChildProcess.h"
-#include "ScriptedUi.h"
 #include "ScriptedDeviceRequester.h"
+#include "ScriptedUi.h"
 #include "SkipSleepClock.h"
 #include "TemporaryFolder.h"
 #include "TftpFixture.h"
@@ -29,8 +29,7 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
 
 // The upgrader's side, in the child. Never returns.
 // cancelIn: the window in which the user presses Cancel as it opens, if any.
-[[noreturn]] void RunListenerChild(const std::string& eventFile, bool twoStage,
-                                   uint16_t firstPort, int portPipe,
+[[noreturn]] void RunListenerChild(const std::string& eventFile, bool twoStage, uint16_t firstPort, int portPipe,
                                    const UpgradeUi::Progress* cancelIn) {
   auto* ui = new ScriptedUi;  // lives until the process ends
   ui->SetEventFile(eventFile);
@@ -40,8 +39,7 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
   SetClock(&clock);
   UpgradeContext& context = Context();
   context.targetImage = {kTargetImage.data(), static_cast<uint32_t>(kTargetImage.size())};
-  context.transitionImage = {kTransitionImage.data(),
-                             static_cast<uint32_t>(kTransitionImage.size())};
+  context.transitionImage = {kTransitionImage.data(), static_cast<uint32_t>(kTransitionImage.size())};
   context.SetStage(twoStage ? UpgradeStage::Transition : UpgradeStage::Target);
   context.tftpFileName.Set(twoStage ? "/kiv4d2.bi0" : "/kiv4d2.bi1");
   snprintf(context.deviceAddressText, sizeof context.deviceAddressText, "127.0.6.9");
@@ -50,8 +48,10 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
   context.firstTftpPort = firstPort;
   context.deviceAddress = kDeviceAddress;
   static ScriptedDeviceRequester device;
-  if (twoStage) device.Script({{100, "3.1.7"}, {100, "5.2.1"}});
-  else device.Script({{100, "5.2.1"}});
+  if (twoStage)
+    device.Script({{100, "3.1.7"}, {100, "5.2.1"}});
+  else
+    device.Script({{100, "5.2.1"}});
   SetDeviceRequester(&device);
 
   uint16_t port = StartTftpListener(kServerAddress);
@@ -70,16 +70,13 @@ const std::vector<uint8_t> kTransitionImage = RandomImage(2000, 22);
 
 // The waiting window as it opens, told the port served.
 std::string OpenDownloadWaitEvent(uint16_t port) {
-  return "open DownloadWait|Waiting For Firmware Download Request From KIV|1000|port " +
-         std::to_string(port);
+  return "open DownloadWait|Waiting For Firmware Download Request From KIV|1000|port " + std::to_string(port);
 }
 
 std::vector<std::string> StageEvents(const std::string& word, uint32_t size, uint16_t port) {
   const uint32_t blocks = size / 512 + 1;
-  std::vector<std::string> events = {
-      OpenDownloadWaitEvent(port),
-      "close DownloadWait",
-      "open UploadProgress|Uploading Firmware To KIV|" + std::to_string(blocks)};
+  std::vector<std::string> events = {OpenDownloadWaitEvent(port), "close DownloadWait",
+                                     "open UploadProgress|Uploading Firmware To KIV|" + std::to_string(blocks)};
   for (uint32_t block = 1; block <= blocks + 1; ++block) {
     uint32_t acknowledged = std::min(size, (block - 1) * 512);
     events.push_back("title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 " +
@@ -100,8 +97,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 class ListenerProcess : public ::testing::Test {
  protected:
   // Starts the child and returns the port it reports, 0 when it did not.
-  uint16_t StartChild(bool twoStage, uint16_t firstPort,
-                      const UpgradeUi::Progress* cancelIn = nullptr) {
+  uint16_t StartChild(bool twoStage, uint16_t firstPort, const UpgradeUi::Progress* cancelIn = nullptr) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 0;
     child_ = std::make_unique<ChildProcess>([&]() -> int {
@@ -181,8 +177,8 @@ TEST_F(ListenerProcess, CancelEndsTheProcessAndSendsTheDeviceNothing) {
   const Case cases[] = {
       {Window::DownloadWait, {"close DownloadWait", "error|Upgrade Failed: User Abort"}},
       {Window::UploadProgress,
-       {"close DownloadWait", "open UploadProgress|Uploading Firmware To KIV|6",
-        "close UploadProgress", "error|Upgrade Failed: User Abort"}},
+       {"close DownloadWait", "open UploadProgress|Uploading Firmware To KIV|6", "close UploadProgress",
+        "error|Upgrade Failed: User Abort"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ScriptedUi::Name(c.window));

@@ -25,9 +25,8 @@ struct ClientCase {
 
 void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::string> CommandLine(const ClientCase& c, const std::string& host,
-                                     const std::string& port, const std::string& name,
-                                     const std::string& out) {
+std::vector<std::string> CommandLine(const ClientCase& c, const std::string& host, const std::string& port,
+                                     const std::string& name, const std::string& out) {
   const std::pair<std::string, std::string> fields[] = {
       {"{host}", host}, {"{port}", port}, {"{name}", name}, {"{out}", out}};
   std::vector<std::string> argv = c.command;
@@ -49,15 +48,14 @@ const ClientCase kClients[] = {
     {"CurlWithoutOptions", {"curl", "-s", "-S", "--tftp-no-options", "-o", "{out}", kCurlUrl}},
     {"CurlBlockSize1428", {"curl", "-s", "-S", "--tftp-blksize", "1428", "-o", "{out}", kCurlUrl}},
     // Granted one Ethernet frame's worth: 1468.
-    {"CurlBlockSize65464",
-     {"curl", "-s", "-S", "--tftp-blksize", "65464", "-o", "{out}", kCurlUrl}},
+    {"CurlBlockSize65464", {"curl", "-s", "-S", "--tftp-blksize", "65464", "-o", "{out}", kCurlUrl}},
     // tftp-hpa asks for no option (it has none to ask) and ignores the OACK;
     // it is served from block 1 after the server's resend interval.
     {"TftpHpa", {"tftp", "{host}", "{port}", "-m", "binary", "-c", "get", "{name}", "{out}"}},
     {"Atftp", {"atftp", "--get", "-r", "{name}", "-l", "{out}", "{host}", "{port}"}},
     {"AtftpBlockSize1428",
-     {"atftp", "--option", "tsize 0", "--option", "blksize 1428", "--option", "timeout 5",
-      "--get", "-r", "{name}", "-l", "{out}", "{host}", "{port}"}},
+     {"atftp", "--option", "tsize 0", "--option", "blksize 1428", "--option", "timeout 5", "--get", "-r", "{name}",
+      "-l", "{out}", "{host}", "{port}"}},
     {"BusyBox", {"busybox", "tftp", "-g", "-r", "{name}", "-l", "{out}", "{host}", "{port}"}},
     {"BusyBoxBlockSize1024",
      {"busybox", "tftp", "-b", "1024", "-g", "-r", "{name}", "-l", "{out}", "{host}", "{port}"}},
@@ -76,8 +74,7 @@ class RealClient : public TftpFixture, public ::testing::WithParamInterface<Clie
     TemporaryFolder folder("upgrader-tftp-fetch");
     const std::string out = (folder / "fetched").string();
     const int exitCode =
-        RunProgram(CommandLine(c, "127.0.6.60", std::to_string(listener_.port), kName, out), kClientLimit)
-            .exitCode;
+        RunProgram(CommandLine(c, "127.0.6.60", std::to_string(listener_.port), kName, out), kClientLimit).exitCode;
     std::ifstream file(out, std::ios::binary);
     fetched.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return exitCode;
@@ -100,17 +97,14 @@ TEST_P(RealClient, FetchesTheImageByteExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, RealClient, ::testing::ValuesIn(kClients),
-                         [](const ::testing::TestParamInfo<ClientCase>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<ClientCase>& info) { return info.param.name; });
 
 // 64-byte blocks (BusyBox takes nothing much smaller) cannot number an image
 // of 65,535 x 64 bytes: BusyBox is refused, says so in its exit code and
 // stores nothing.
 TEST_F(TftpFixture, BusyBoxAskingForBlocksTooSmallStoresNothing) {
   const ClientCase busybox{"BusyBoxBlockSize64",
-                           {"busybox", "tftp", "-b", "64", "-g", "-r", "{name}", "-l", "{out}",
-                            "{host}", "{port}"}};
+                           {"busybox", "tftp", "-b", "64", "-g", "-r", "{name}", "-l", "{out}", "{host}", "{port}"}};
   if (!ProgramInstalled("busybox")) GTEST_SKIP() << "busybox is not installed";
   const std::vector<uint8_t> image = RandomImage(65535 * 64, 32);
   Listen(61, 0x7f000001);
@@ -118,8 +112,7 @@ TEST_F(TftpFixture, BusyBoxAskingForBlocksTooSmallStoresNothing) {
   TemporaryFolder folder("upgrader-tftp-fetch");
   const std::string out = (folder / "fetched").string();
   const int exitCode =
-      RunProgram(CommandLine(busybox, "127.0.6.61", std::to_string(listener_.port), kName, out), kClientLimit)
-          .exitCode;
+      RunProgram(CommandLine(busybox, "127.0.6.61", std::to_string(listener_.port), kName, out), kClientLimit).exitCode;
   struct stat stored {};
   const bool exists = stat(out.c_str(), &stored) == 0;
   EXPECT_EQ(served.get(), ServeOutcome::Failed);

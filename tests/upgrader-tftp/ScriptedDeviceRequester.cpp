@@ -16,12 +16,11 @@ std::vector<RecordedRequest> ScriptedDeviceRequester::Recorded() const {
   return record_;
 }
 
-int ScriptedDeviceRequester::Request(uint32_t localAddress, uint16_t firstLocalPort,
-                                     uint32_t deviceAddress, uint16_t devicePort, const char* path,
-                                     char* reply, int capacity) {
+int ScriptedDeviceRequester::Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
+                                     uint16_t devicePort, const char* path, char* reply, int capacity) {
   std::lock_guard<std::mutex> lock(mutex_);
-  record_.push_back({localAddress, firstLocalPort, deviceAddress, devicePort, path, reply,
-                     capacity, GetClock().NowMs()});
+  record_.push_back(
+      {localAddress, firstLocalPort, deviceAddress, devicePort, path, reply, capacity, GetClock().NowMs()});
   if (script_.empty()) return 0;
   ScriptedReply next = script_.front();
   script_.pop_front();

@@ -36,8 +36,8 @@ class ScriptedDeviceRequester final : public DeviceRequester {
   std::vector<RecordedRequest> Recorded() const;
 
   // No reply left: the device does not answer.
-  int Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-              uint16_t devicePort, const char* path, char* reply, int capacity) override;
+  int Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+              const char* path, char* reply, int capacity) override;
 
  private:
   mutable std::mutex mutex_;

@@ -6,9 +6,9 @@
 
 #include "ProgramInstalled.h"
 #include "RunProgram.h"
+#include "ScaledClock.h"
 #include "SimRunner.h"
 #include "TemporaryFolder.h"
-#include "ScaledClock.h"
 #include "TftpFixture.h"
 
 namespace {
@@ -44,14 +44,12 @@ TEST_P(SimClient, FetchesFromOurServer) {
 
   TemporaryFolder folder("upgrader-tftp-sim");
   const std::string saved = (folder / "saved-image").string();
-  std::vector<std::string> args = {"--listen", "127.0.6.71:0", "--save-image", saved,
-                                   "--reboot-seconds", "0", "--tftp-retries", "50"};
+  std::vector<std::string> args = {
+      "--listen", "127.0.6.71:0", "--save-image", saved, "--reboot-seconds", "0", "--tftp-retries", "50"};
   args.insert(args.end(), c.fault.begin(), c.fault.end());
   SimRunner sim(args);
-  const std::string command = "/admin/upgrade?tftp://127.0.6.70:" +
-                              std::to_string(listener_.port) + "/kiv4d2.bi1";
-  EXPECT_EQ(RunProgram({"curl", "-s", "-o", "/dev/null", "--noproxy", "*", sim.Url(command)},
-                       std::chrono::seconds(10))
+  const std::string command = "/admin/upgrade?tftp://127.0.6.70:" + std::to_string(listener_.port) + "/kiv4d2.bi1";
+  EXPECT_EQ(RunProgram({"curl", "-s", "-o", "/dev/null", "--noproxy", "*", sim.Url(command)}, std::chrono::seconds(10))
                 .exitCode,
             0);
 
@@ -59,8 +57,7 @@ TEST_P(SimClient, FetchesFromOurServer) {
   if (c.outcome == ServeOutcome::Completed) {
     ASSERT_TRUE(sim.WaitForEvent("upgrade received", std::chrono::seconds(10)));
     std::ifstream file(saved, std::ios::binary);
-    std::vector<uint8_t> received((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
+    std::vector<uint8_t> received((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(received == image);
   }
   if (c.dataPackets >= 0) {
@@ -73,15 +70,14 @@ TEST_P(SimClient, FetchesFromOurServer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimClient,
-    ::testing::Values(
-        SimCase{"Plain", {}, 1, ServeOutcome::Completed, 3, 1},
-        // Every ACK twice: the copies are ignored, nothing is sent twice.
-        SimCase{"DoubleAck", {"--tftp-fault", "double-ack"}, 1, ServeOutcome::Completed, 3, 1},
-        // ACKs 150 ms late: blocks are resent after 100 ms; the late and
-        // repeated ACKs must not derail the transfer.
-        SimCase{"LateAck", {"--tftp-fault", "late-ack:150"}, 1, ServeOutcome::Completed, -1, -1},
-        // No ACK at all: the OACK 30 times, then the transfer fails.
-        SimCase{"NoAck", {"--tftp-fault", "no-ack"}, 20, ServeOutcome::Failed, 0, 30}),
+    ::testing::Values(SimCase{"Plain", {}, 1, ServeOutcome::Completed, 3, 1},
+                      // Every ACK twice: the copies are ignored, nothing is sent twice.
+                      SimCase{"DoubleAck", {"--tftp-fault", "double-ack"}, 1, ServeOutcome::Completed, 3, 1},
+                      // ACKs 150 ms late: blocks are resent after 100 ms; the late and
+                      // repeated ACKs must not derail the transfer.
+                      SimCase{"LateAck", {"--tftp-fault", "late-ack:150"}, 1, ServeOutcome::Completed, -1, -1},
+                      // No ACK at all: the OACK 30 times, then the transfer fails.
+                      SimCase{"NoAck", {"--tftp-fault", "no-ack"}, 20, ServeOutcome::Failed, 0, 30}),
     [](const ::testing::TestParamInfo<SimCase>& info) { return info.param.name; });
 
 }  // namespace

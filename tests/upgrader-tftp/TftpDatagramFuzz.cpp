@@ -20,15 +20,13 @@ void Require(bool condition) {
 }
 
 // The blocks of a transfer of imageSize bytes are counted in 16 bits.
-bool Numbered(uint32_t imageSize, uint32_t blockSize) {
-  return imageSize / blockSize + 1 <= kTftpLargestBlockCount;
-}
+bool Numbered(uint32_t imageSize, uint32_t blockSize) { return imageSize / blockSize + 1 <= kTftpLargestBlockCount; }
 
 // The answer to a read request's options, and the first packets of its
 // transfer, each built in a buffer of the largest packet's size.
 void CheckOptions(const TftpOptions& options, uint32_t imageSize, uint32_t blockSizeCap) {
-  Require(options.blockSize == 0 || (options.blockSize >= kTftpSmallestBlockSize &&
-                                     options.blockSize <= kTftpLargestBlockSize));
+  Require(options.blockSize == 0 ||
+          (options.blockSize >= kTftpSmallestBlockSize && options.blockSize <= kTftpLargestBlockSize));
   const TftpNegotiation n = Negotiate(options, imageSize, blockSizeCap);
   if (!n.blockSizeGranted) {
     Require(options.blockSize == 0 && n.blockSize == kTftpBlockSize && !n.refused);
@@ -42,11 +40,9 @@ void CheckOptions(const TftpOptions& options, uint32_t imageSize, uint32_t block
   memset(image, 0x5a, imageSize);
   unsigned char* packet = static_cast<unsigned char*>(malloc(kTftpLargestPacket));
   TftpTransfer transfer(image, imageSize, "/kiv4d2.bi1", options, blockSizeCap);
-  Require(transfer.Position().state == (n.refused ? TransferState::OptionsRefused
-                                                  : TransferState::AwaitingOptionAck));
+  Require(transfer.Position().state == (n.refused ? TransferState::OptionsRefused : TransferState::AwaitingOptionAck));
   Require(transfer.BuildCurrentPacket(packet) <= static_cast<size_t>(kTftpLargestPacket));
-  for (int block = 1; block <= 4 && transfer.Handle(TransferEvent::Ack) ==
-                                         TransferAction::SendNextBlock; ++block) {
+  for (int block = 1; block <= 4 && transfer.Handle(TransferEvent::Ack) == TransferAction::SendNextBlock; ++block) {
     Require(transfer.CurrentBlockSize() <= n.blockSize);
     Require(transfer.BuildCurrentPacket(packet) == 4 + transfer.CurrentBlockSize());
   }
@@ -68,14 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   position.silentIntervals = (data[5] & 31) % kTftpRetryLimit;
   switch (position.state) {
     case TransferState::AwaitingOptionAck:
-    case TransferState::AwaitingPlainStart: position.block = 0; break;
-    case TransferState::AwaitingDataAck: position.block = number % position.blockCount + 1; break;
-    case TransferState::Done: position.block = position.blockCount + 1; break;
+    case TransferState::AwaitingPlainStart:
+      position.block = 0;
+      break;
+    case TransferState::AwaitingDataAck:
+      position.block = number % position.blockCount + 1;
+      break;
+    case TransferState::Done:
+      position.block = position.blockCount + 1;
+      break;
     case TransferState::Failed:
       position.block = number % (position.blockCount + 1);
       position.silentIntervals = kTftpRetryLimit;
       break;
-    case TransferState::OptionsRefused: position.block = 0; break;
+    case TransferState::OptionsRefused:
+      position.block = 0;
+      break;
   }
   const bool fromDevice = data[5] & 64;
   const char* expected = (data[5] & 128) ? "/kiv4d2.bi1" : "/k";

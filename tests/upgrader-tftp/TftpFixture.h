@@ -57,14 +57,12 @@ class TftpFixture : public ::testing::Test {
 
   // Waits for the read request, then serves image without the end of the
   // stage; the result tells how the transfer ended.
-  std::future<ServeOutcome> ServeInBackground(const std::vector<uint8_t>& image,
-                                              int waitLimitMs = 10000) {
+  std::future<ServeOutcome> ServeInBackground(const std::vector<uint8_t>& image, int waitLimitMs = 10000) {
     return std::async(std::launch::async, [this, &image, waitLimitMs] {
       TftpReadRequest request;
       if (!AwaitReadRequest(listener_, request, waitLimitMs)) return ServeOutcome::NoRequest;
-      return ServeImage(listener_, request, image.data(), static_cast<uint32_t>(image.size()))
-                 ? ServeOutcome::Completed
-                 : ServeOutcome::Failed;
+      return ServeImage(listener_, request, image.data(), static_cast<uint32_t>(image.size())) ? ServeOutcome::Completed
+                                                                                               : ServeOutcome::Failed;
     });
   }
 

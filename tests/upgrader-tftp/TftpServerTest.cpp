@@ -15,8 +15,8 @@
 #include "ChildProcess.h"
 #include "ScaledClock.h"
 #include "SkipSleepClock.h"
-#include "VirtualClock.h"
 #include "TftpFixture.h"
+#include "VirtualClock.h"
 
 namespace {
 
@@ -50,9 +50,7 @@ struct LayoutCase {
   uint32_t granted = 0;  // the "blksize" of the OACK
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) {
-  *os << c.size << " bytes, blksize " << c.asked;
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.size << " bytes, blksize " << c.asked; }
 
 class TftpLayout : public TftpFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -77,19 +75,16 @@ TEST_P(TftpLayout, ServesEveryBlockAndReportsProgress) {
   ASSERT_EQ(outcome.dataBlocks.size(), c.blocks);
   EXPECT_EQ(outcome.dataBlocks.back(), static_cast<int>(c.blocks));
   ASSERT_GE(outcome.dataLengths.size(), c.lastLengths.size());
-  EXPECT_TRUE(std::equal(c.lastLengths.rbegin(), c.lastLengths.rend(),
-                         outcome.dataLengths.rbegin()));
+  EXPECT_TRUE(std::equal(c.lastLengths.rbegin(), c.lastLengths.rend(), outcome.dataLengths.rbegin()));
 
   const std::string word = c.stage == UpgradeStage::Target ? "Target" : "Transition";
   const std::string size = std::to_string(c.size);
   EXPECT_EQ(FirstEventStartingWith(ui, "open UploadProgress"),
             "open UploadProgress|Uploading Firmware To KIV|" + std::to_string(c.blocks & 0xffff));
   EXPECT_EQ(FirstEventStartingWith(ui, "title UploadProgress"),
-            "title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 0/" + size +
-                " Bytes");
+            "title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 0/" + size + " Bytes");
   EXPECT_EQ(LastEventStartingWith(ui, "title UploadProgress"),
-            "title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 " + size +
-                "/" + size + " Bytes");
+            "title UploadProgress|Uploading " + word + " Firmware to KIV@127.0.6.9 " + size + "/" + size + " Bytes");
   EXPECT_EQ(ui.LastPosition(UploadProgress), static_cast<int>(c.blocks + 1));
 }
 
@@ -100,15 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{1024, UpgradeStage::Transition, {516, 516, 4}, 3},
                       // The largest image the build accepts: block 65535 holds 511 bytes.
                       LayoutCase{33553919, UpgradeStage::Target, {516, 516, 515}, 65535},
-                      LayoutCase{3 * 1428, UpgradeStage::Target, {1432, 1432, 1432, 4}, 4,
-                                 1428, 1428},
+                      LayoutCase{3 * 1428, UpgradeStage::Target, {1432, 1432, 1432, 4}, 4, 1428, 1428},
                       // More than one Ethernet frame holds: the frame's worth.
-                      LayoutCase{100000, UpgradeStage::Transition, {1472, 1472, 180}, 69,
-                                 65464, 1468},
+                      LayoutCase{100000, UpgradeStage::Transition, {1472, 1472, 180}, 69, 65464, 1468},
                       LayoutCase{1000, UpgradeStage::Target, {12, 12, 4}, 126, 8, 8}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
-      const std::string asked =
-          info.param.asked ? "Blksize" + std::to_string(info.param.asked) : "";
+      const std::string asked = info.param.asked ? "Blksize" + std::to_string(info.param.asked) : "";
       return "Bytes" + std::to_string(info.param.size) + asked;
     });
 
@@ -119,8 +111,7 @@ TEST_F(TftpFixture, BlockSizeTooSmallToNumberTheBlocksIsRefused) {
   Listen(50, Loopback(51));
   auto served = ServeInBackground(image);
   UdpSocket client(Loopback(51));
-  client.SendTo(ReadRequest(kName, {"tsize", "0", "blksize", "8"}), listener_.localAddress,
-                listener_.port);
+  client.SendTo(ReadRequest(kName, {"tsize", "0", "blksize", "8"}), listener_.localAddress, listener_.port);
   std::vector<uint8_t> packet;
   ASSERT_TRUE(client.Receive(packet, 2000));
   const std::string refusal = "Block size too small: more than 65535 blocks";
@@ -236,8 +227,10 @@ TEST_F(TftpFixture, OackIsSentThirtyTimesWithoutAckZeroThenTheTransferFails) {
   int oacks = 0, others = 0;
   std::vector<uint8_t> packet;
   while (client.Receive(packet, 300)) {
-    if (packet == Oack(1000)) ++oacks;
-    else ++others;
+    if (packet == Oack(1000))
+      ++oacks;
+    else
+      ++others;
   }
   EXPECT_EQ(served.get(), ServeOutcome::Failed);
   EXPECT_EQ(oacks, 30);
@@ -294,8 +287,7 @@ TEST_F(TftpFixture, LateDuplicateAckNeitherResendsNorCountsAsIdle) {
   if (client.Receive(packet, 40)) {
     // Sent at once, it answers the duplicates; only the resend interval (at
     // least 100 ms here) may bring block 2 again.
-    EXPECT_GE(Clock_::now() - blockTwoSeen, std::chrono::milliseconds(100))
-        << "a duplicate ACK caused a send";
+    EXPECT_GE(Clock_::now() - blockTwoSeen, std::chrono::milliseconds(100)) << "a duplicate ACK caused a send";
   }
   client.SendTo(Ack(2), listener_.localAddress, listener_.port);
   EXPECT_EQ(served.get(), ServeOutcome::Completed);
@@ -406,8 +398,8 @@ TEST_F(TftpFixture, ReadRequestFromAnotherHostIsIgnored) {
   EXPECT_EQ(requests[0].deviceAddress, Loopback(45));
   EXPECT_EQ(ui.CountEvents("success|5.2.1"), 1);
   std::lock_guard<std::mutex> lock(tracesMutex);
-  const std::string expected = "TFTP datagram from 127.0.6.46:" + std::to_string(intruder.Port()) +
-                               " ignored: not the device\n";
+  const std::string expected =
+      "TFTP datagram from 127.0.6.46:" + std::to_string(intruder.Port()) + " ignored: not the device\n";
   EXPECT_NE(std::find(traces.begin(), traces.end(), expected), traces.end());
 }
 
@@ -430,11 +422,10 @@ TEST_F(TftpFixture, CompletesThroughLossAndJunk) {
     started = client.Receive(packet, 20) && OpcodeOf(packet) == 6;
   }
   ASSERT_TRUE(started);
-  auto junk = std::make_unique<JunkSender>(
-      std::vector<uint32_t>{Loopback(33), Loopback(34), Loopback(32), Loopback(36)},
-      listener_.localAddress, listener_.port, kName, 99);
-  FetchOutcome outcome =
-      Fetch(client, Loopback(31), relay.FrontPort(), kName, FetchSettings{15, 30000});
+  auto junk =
+      std::make_unique<JunkSender>(std::vector<uint32_t>{Loopback(33), Loopback(34), Loopback(32), Loopback(36)},
+                                   listener_.localAddress, listener_.port, kName, 99);
+  FetchOutcome outcome = Fetch(client, Loopback(31), relay.FrontPort(), kName, FetchSettings{15, 30000});
   junk->Stop();
   EXPECT_EQ(served.get(), ServeOutcome::Completed);
   ASSERT_TRUE(outcome.completed);

@@ -1,7 +1,5 @@
 #include "TftpTestPeer.h"
 
-#include "MakeAddress.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+#include "MakeAddress.h"
 
 namespace {
 
@@ -50,15 +50,13 @@ void UdpSocket::SendTo(const std::vector<uint8_t>& bytes, uint32_t address, uint
   (void)sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
-bool UdpSocket::Receive(std::vector<uint8_t>& bytes, int timeoutMs, uint32_t* fromAddress,
-                        uint16_t* fromPort) const {
+bool UdpSocket::Receive(std::vector<uint8_t>& bytes, int timeoutMs, uint32_t* fromAddress, uint16_t* fromPort) const {
   pollfd p{fd_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
   thread_local uint8_t buffer[65536];
   sockaddr_in from{};
   socklen_t length = sizeof from;
-  ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
-                       reinterpret_cast<sockaddr*>(&from), &length);
+  ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
   if (n < 0) return false;
   bytes.assign(buffer, buffer + n);
   if (fromAddress) *fromAddress = ntohl(from.sin_addr.s_addr);
@@ -78,13 +76,9 @@ std::vector<uint8_t> Ack(uint16_t block) {
   return {0, 4, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block & 0xff)};
 }
 
-int OpcodeOf(const std::vector<uint8_t>& packet) {
-  return packet.size() >= 2 ? (packet[0] << 8) | packet[1] : -1;
-}
+int OpcodeOf(const std::vector<uint8_t>& packet) { return packet.size() >= 2 ? (packet[0] << 8) | packet[1] : -1; }
 
-int BlockOf(const std::vector<uint8_t>& packet) {
-  return packet.size() >= 4 ? (packet[2] << 8) | packet[3] : -1;
-}
+int BlockOf(const std::vector<uint8_t>& packet) { return packet.size() >= 4 ? (packet[2] << 8) | packet[3] : -1; }
 
 std::vector<uint8_t> Oack(uint32_t imageSize, std::optional<uint32_t> blockSize) {
   std::vector<uint8_t> packet{0, 6};
@@ -99,8 +93,8 @@ std::vector<uint8_t> Oack(uint32_t imageSize, std::optional<uint32_t> blockSize)
   return packet;
 }
 
-FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
-                   const std::string& name, FetchSettings settings) {
+FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port, const std::string& name,
+                   FetchSettings settings) {
   FetchOutcome outcome;
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(settings.totalLimitMs);
   std::vector<uint8_t> last = ReadRequest(name, settings.options);
@@ -110,8 +104,7 @@ FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
   while (MsLeft(deadline) > 0) {
     uint32_t from = 0;
     uint16_t fromPort = 0;
-    if (!client.Receive(packet, std::min(settings.retransmitMs, MsLeft(deadline)), &from,
-                        &fromPort)) {
+    if (!client.Receive(packet, std::min(settings.retransmitMs, MsLeft(deadline)), &from, &fromPort)) {
       client.SendTo(last, server, port);
       continue;
     }
@@ -147,8 +140,8 @@ FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
   return outcome;
 }
 
-LossyRelay::LossyRelay(uint32_t frontAddress, uint32_t backAddress, uint32_t server,
-                       uint16_t serverPort, double dropShare, uint32_t seed)
+LossyRelay::LossyRelay(uint32_t frontAddress, uint32_t backAddress, uint32_t server, uint16_t serverPort,
+                       double dropShare, uint32_t seed)
     : front_(frontAddress),
       back_(backAddress),
       server_(server),
@@ -176,14 +169,16 @@ void LossyRelay::Run() {
     if ((p[0].revents & POLLIN) && front_.Receive(packet, 0, &from, &fromPort)) {
       clientAddress = from;
       clientPort = fromPort;
-      if (chance(random_) < dropShare_) ++dropped_;
+      if (chance(random_) < dropShare_)
+        ++dropped_;
       else {
         back_.SendTo(packet, server_, serverPort_);
         ++forwarded_;
       }
     }
     if ((p[1].revents & POLLIN) && back_.Receive(packet, 0, &from, &fromPort) && clientPort) {
-      if (chance(random_) < dropShare_) ++dropped_;
+      if (chance(random_) < dropShare_)
+        ++dropped_;
       else {
         front_.SendTo(packet, clientAddress, clientPort);
         ++forwarded_;
@@ -192,8 +187,8 @@ void LossyRelay::Run() {
   }
 }
 
-JunkSender::JunkSender(std::vector<uint32_t> sources, uint32_t server, uint16_t port,
-                       std::string servedName, uint32_t seed)
+JunkSender::JunkSender(std::vector<uint32_t> sources, uint32_t server, uint16_t port, std::string servedName,
+                       uint32_t seed)
     : server_(server), port_(port), servedName_(std::move(servedName)), random_(seed) {
   for (uint32_t source : sources) sockets_.push_back(std::make_unique<UdpSocket>(source));
   thread_ = std::thread([this] { Run(); });

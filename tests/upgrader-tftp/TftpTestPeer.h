@@ -36,8 +36,7 @@ class UdpSocket {
 };
 
 std::vector<uint8_t> ReadRequest(const std::string& name,
-                                 const std::vector<std::string>& options = {"tsize", "0",
-                                                                            "timeout", "5"});
+                                 const std::vector<std::string>& options = {"tsize", "0", "timeout", "5"});
 std::vector<uint8_t> Ack(uint16_t block);
 int OpcodeOf(const std::vector<uint8_t>& packet);
 int BlockOf(const std::vector<uint8_t>& packet);
@@ -47,34 +46,34 @@ std::vector<uint8_t> Oack(uint32_t imageSize, std::optional<uint32_t> blockSize 
 struct FetchOutcome {
   bool completed = false;
   std::vector<uint8_t> data;
-  std::vector<uint8_t> oack;            // the first OACK seen
-  std::vector<int> dataBlocks;          // block number of every new DATA packet, in order
-  std::vector<size_t> dataLengths;      // its length including the 4-byte header
-  std::vector<uint8_t> error;           // the ERROR that ended the fetch, if one did
+  std::vector<uint8_t> oack;        // the first OACK seen
+  std::vector<int> dataBlocks;      // block number of every new DATA packet, in order
+  std::vector<size_t> dataLengths;  // its length including the 4-byte header
+  std::vector<uint8_t> error;       // the ERROR that ended the fetch, if one did
   int oacksReceived = 0;
   int packetsFromOtherPorts = 0;
 };
 
 struct FetchSettings {
-  int retransmitMs = 50;   // the client sends its last packet again after this
+  int retransmitMs = 50;  // the client sends its last packet again after this
   int totalLimitMs = 20000;
   std::vector<std::string> options = {"tsize", "0", "timeout", "5"};  // of the read request
-  size_t blockSize = 512;  // a shorter DATA block is the last
+  size_t blockSize = 512;                                             // a shorter DATA block is the last
 };
 
 // Lock-step fetch of name from server:port through the given socket; ACKs the
 // OACK with ACK 0 and every DATA block, re-ACKs duplicates. An ERROR from the
 // server ends it.
-FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port,
-                   const std::string& name, FetchSettings settings = {});
+FetchOutcome Fetch(const UdpSocket& client, uint32_t server, uint16_t port, const std::string& name,
+                   FetchSettings settings = {});
 
 // Forwards datagrams between one client and the server, dropping a share of
 // them in each direction with a seeded generator. The client talks to the
 // relay's front socket; the server sees the relay's back socket.
 class LossyRelay {
  public:
-  LossyRelay(uint32_t frontAddress, uint32_t backAddress, uint32_t server, uint16_t serverPort,
-             double dropShare, uint32_t seed);
+  LossyRelay(uint32_t frontAddress, uint32_t backAddress, uint32_t server, uint16_t serverPort, double dropShare,
+             uint32_t seed);
   ~LossyRelay();
   uint16_t FrontPort() const { return front_.Port(); }
   int Dropped() const { return dropped_.load(); }
@@ -96,8 +95,7 @@ class LossyRelay {
 // count and time is reached), and counts every datagram that comes back.
 class JunkSender {
  public:
-  JunkSender(std::vector<uint32_t> sources, uint32_t server, uint16_t port,
-             std::string servedName, uint32_t seed);
+  JunkSender(std::vector<uint32_t> sources, uint32_t server, uint16_t port, std::string servedName, uint32_t seed);
   ~JunkSender();
   void Stop();
   int Sent() const { return sent_.load(); }

@@ -13,8 +13,8 @@
 
 // Found by gtest next to the type, which lives in the global namespace.
 void PrintTo(const TransferPosition& p, std::ostream* os) {
-  *os << "{state " << static_cast<int>(p.state) << ", block " << p.block << " of "
-      << p.blockCount << ", " << p.silentIntervals << " silent}";
+  *os << "{state " << static_cast<int>(p.state) << ", block " << p.block << " of " << p.blockCount << ", "
+      << p.silentIntervals << " silent}";
 }
 
 namespace {
@@ -23,8 +23,7 @@ using S = TransferState;
 using E = TransferEvent;
 using A = TransferAction;
 
-TransferPosition At(TransferState state, uint32_t block, uint32_t silentIntervals,
-                    uint32_t blockCount = 3) {
+TransferPosition At(TransferState state, uint32_t block, uint32_t silentIntervals, uint32_t blockCount = 3) {
   TransferPosition position;
   position.state = state;
   position.block = block;
@@ -33,30 +32,37 @@ TransferPosition At(TransferState state, uint32_t block, uint32_t silentInterval
   return position;
 }
 
-std::vector<uint8_t> Bytes(const char* text, size_t length) {
-  return std::vector<uint8_t>(text, text + length);
-}
+std::vector<uint8_t> Bytes(const char* text, size_t length) { return std::vector<uint8_t>(text, text + length); }
 
 TEST(TftpPackets, OackAndDataAreByteExact) {
   unsigned char packet[kTftpLargestPacket];
 
-  struct OackCase { uint32_t size; size_t length; };
-  for (OackCase c : {OackCase{0, 20}, OackCase{1000, 23}, OackCase{123456, 25},
-                     OackCase{4294967295u, 29}}) {
+  struct OackCase {
+    uint32_t size;
+    size_t length;
+  };
+  for (OackCase c : {OackCase{0, 20}, OackCase{1000, 23}, OackCase{123456, 25}, OackCase{4294967295u, 29}}) {
     const size_t length = BuildOack(packet, c.size);
     EXPECT_EQ(std::vector<uint8_t>(packet, packet + length), Oack(c.size)) << c.size;
     EXPECT_EQ(length, c.length) << c.size;
   }
   // A granted block size follows the two options every OACK has.
   size_t length = BuildOack(packet, 1000, 1428);
-  EXPECT_EQ(std::vector<uint8_t>(packet, packet + length),
-            Bytes("\0\6tsize\0" "1000\0timeout\0" "5\0blksize\0" "1428\0", 36));
+  EXPECT_EQ(std::vector<uint8_t>(packet, packet + length), Bytes("\0\6tsize\0"
+                                                                 "1000\0timeout\0"
+                                                                 "5\0blksize\0"
+                                                                 "1428\0",
+                                                                 36));
   length = BuildErrorPacket(packet, 8, "Block size too small: more than 65535 blocks");
   EXPECT_EQ(std::vector<uint8_t>(packet, packet + length),
             Bytes("\0\5\0\10Block size too small: more than 65535 blocks\0", 49));
 
   const std::vector<uint8_t> image = RandomImage(512, 7);
-  struct DataCase { uint32_t block; uint32_t size; uint8_t high, low; };
+  struct DataCase {
+    uint32_t block;
+    uint32_t size;
+    uint8_t high, low;
+  };
   for (DataCase c : {DataCase{1, 512, 0, 1}, DataCase{258, 17, 1, 2}, DataCase{65535, 0, 255, 255}}) {
     ASSERT_EQ(BuildDataPacket(packet, c.block, image.data(), c.size), 4 + c.size);
     EXPECT_EQ(packet[0], 0);
@@ -97,8 +103,7 @@ TEST(TftpPackets, ReadsTheBlockSizeAskedFor) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> datagram = ReadRequest("/kiv4d2.bi1", c.options);
     TftpReadRequest request;
-    ASSERT_TRUE(ParseReadRequest(datagram.data(), static_cast<int>(datagram.size()),
-                                 "/kiv4d2.bi1", request));
+    ASSERT_TRUE(ParseReadRequest(datagram.data(), static_cast<int>(datagram.size()), "/kiv4d2.bi1", request));
     EXPECT_EQ(request.options.blockSize, c.blockSize);
     EXPECT_EQ(request.options.requested, !c.options.empty());
   }
@@ -113,9 +118,12 @@ TEST(TftpPackets, ReadsTheBlockSizeAskedFor) {
 
 // What one datagram holds on the first link, up to an Ethernet frame.
 TEST(TftpPackets, BlockSizeCapFollowsTheLinkUpToAnEthernetFrame) {
-  struct Case { int mtu; uint32_t cap; };
-  for (Case c : {Case{65536, 1468}, Case{9000, 1468}, Case{1500, 1468}, Case{1492, 1460},
-                 Case{1420, 1388}, Case{576, 544}, Case{544, 512}, Case{68, 512}, Case{0, 512}}) {
+  struct Case {
+    int mtu;
+    uint32_t cap;
+  };
+  for (Case c : {Case{65536, 1468}, Case{9000, 1468}, Case{1500, 1468}, Case{1492, 1460}, Case{1420, 1388},
+                 Case{576, 544}, Case{544, 512}, Case{68, 512}, Case{0, 512}}) {
     EXPECT_EQ(BlockSizeCapForMtu(c.mtu), c.cap) << c.mtu;
   }
 }
@@ -180,21 +188,17 @@ TEST(TftpTransferDatagrams, OnlyTheDevicesAckOfTheBlockLastSentIsAnAck) {
       {"ERROR", 7, {0, 5, 0, 0, 0}, -1, true, E::Ignored},
       {"DATA", 7, {0, 3, 0, 7}, -1, true, E::Ignored},
       {"plain request repeated", 0, plainRequest, -1, true, E::RepeatedRequest},
-      {"request with options repeated", 3, ReadRequest("/kiv4d2.bi1"), -1, true,
-       E::RepeatedRequest},
+      {"request with options repeated", 3, ReadRequest("/kiv4d2.bi1"), -1, true, E::RepeatedRequest},
       {"request without its zero byte", 0, {0, 1, '/', 'k'}, -1, true, E::Ignored},
       {"request for another name", 0, ReadRequest("/kiv4d2.bi0", {}), -1, true, E::Ignored},
       {"request from a stranger", 0, plainRequest, -1, false, E::Ignored},
   };
   for (const Case& c : cases) {
-    const TransferPosition position = At(c.block == 0 ? S::AwaitingOptionAck : S::AwaitingDataAck,
-                                         c.block, 0, 70000);
+    const TransferPosition position = At(c.block == 0 ? S::AwaitingOptionAck : S::AwaitingDataAck, c.block, 0, 70000);
     std::vector<uint8_t> datagram = c.datagram;
     datagram.resize(std::max<size_t>(datagram.size(), 1025));
     const int length = c.length < 0 ? static_cast<int>(c.datagram.size()) : c.length;
-    EXPECT_EQ(ClassifyDatagram(position, "/kiv4d2.bi1", datagram.data(), length, c.fromDevice),
-              c.expected)
-        << c.what;
+    EXPECT_EQ(ClassifyDatagram(position, "/kiv4d2.bi1", datagram.data(), length, c.fromDevice), c.expected) << c.what;
   }
 }
 
@@ -208,52 +212,45 @@ TEST(TftpTransferSteps, SendResendAndEndRules) {
     TransferAction action;
   };
   const Case cases[] = {
-      {"ACK 0 starts the data", At(S::AwaitingOptionAck, 0, 4), E::Ack,
-       At(S::AwaitingDataAck, 1, 0), A::SendNextBlock},
-      {"a plain client's ACK 0 starts it too", At(S::AwaitingPlainStart, 0, 0), E::Ack,
-       At(S::AwaitingDataAck, 1, 0), A::SendNextBlock},
-      {"a plain client that repeats its request is served", At(S::AwaitingPlainStart, 0, 3),
-       E::RepeatedRequest, At(S::AwaitingDataAck, 1, 0), A::SendNextBlock},
-      {"a plain client silent for an interval is served; the interval counts",
-       At(S::AwaitingPlainStart, 0, 0), E::TimeOut, At(S::AwaitingDataAck, 1, 1),
+      {"ACK 0 starts the data", At(S::AwaitingOptionAck, 0, 4), E::Ack, At(S::AwaitingDataAck, 1, 0), A::SendNextBlock},
+      {"a plain client's ACK 0 starts it too", At(S::AwaitingPlainStart, 0, 0), E::Ack, At(S::AwaitingDataAck, 1, 0),
        A::SendNextBlock},
-      {"a client with options that repeats its request waits for the OACK again",
-       At(S::AwaitingOptionAck, 0, 0), E::RepeatedRequest, At(S::AwaitingOptionAck, 0, 0),
-       A::Wait},
+      {"a plain client that repeats its request is served", At(S::AwaitingPlainStart, 0, 3), E::RepeatedRequest,
+       At(S::AwaitingDataAck, 1, 0), A::SendNextBlock},
+      {"a plain client silent for an interval is served; the interval counts", At(S::AwaitingPlainStart, 0, 0),
+       E::TimeOut, At(S::AwaitingDataAck, 1, 1), A::SendNextBlock},
+      {"a client with options that repeats its request waits for the OACK again", At(S::AwaitingOptionAck, 0, 0),
+       E::RepeatedRequest, At(S::AwaitingOptionAck, 0, 0), A::Wait},
       {"the OACK is sent again after an interval", At(S::AwaitingOptionAck, 0, 0), E::TimeOut,
        At(S::AwaitingOptionAck, 0, 1), A::Resend},
-      {"the 30th interval without ACK 0 fails", At(S::AwaitingOptionAck, 0, 29), E::TimeOut,
+      {"the 30th interval without ACK 0 fails", At(S::AwaitingOptionAck, 0, 29), E::TimeOut, At(S::Failed, 0, 30),
+       A::Fail},
+      {"a plain client's 30th silent interval fails", At(S::AwaitingPlainStart, 0, 29), E::TimeOut,
        At(S::Failed, 0, 30), A::Fail},
-      {"a plain client's 30th silent interval fails", At(S::AwaitingPlainStart, 0, 29),
-       E::TimeOut, At(S::Failed, 0, 30), A::Fail},
       {"the ACK of the block in flight sends the next", At(S::AwaitingDataAck, 2, 5), E::Ack,
        At(S::AwaitingDataAck, 3, 0), A::SendNextBlock},
-      {"the ACK of the last block completes", At(S::AwaitingDataAck, 3, 0), E::Ack,
-       At(S::Done, 4, 0), A::Complete},
+      {"the ACK of the last block completes", At(S::AwaitingDataAck, 3, 0), E::Ack, At(S::Done, 4, 0), A::Complete},
       {"a block is sent again after an interval", At(S::AwaitingDataAck, 2, 28), E::TimeOut,
        At(S::AwaitingDataAck, 2, 29), A::Resend},
-      {"the 30th interval without its ACK fails", At(S::AwaitingDataAck, 2, 29), E::TimeOut,
-       At(S::Failed, 2, 30), A::Fail},
-      {"a late ACK neither sends nor counts", At(S::AwaitingDataAck, 2, 5), E::OtherAck,
-       At(S::AwaitingDataAck, 2, 5), A::Wait},
-      {"an ignored datagram changes nothing", At(S::AwaitingDataAck, 2, 5), E::Ignored,
-       At(S::AwaitingDataAck, 2, 5), A::Wait},
-      {"a repeated request during the data is ignored", At(S::AwaitingDataAck, 1, 0),
-       E::RepeatedRequest, At(S::AwaitingDataAck, 1, 0), A::Wait},
-      {"an ACK of another block leaves the OACK outstanding", At(S::AwaitingOptionAck, 0, 2),
-       E::OtherAck, At(S::AwaitingOptionAck, 0, 2), A::Wait},
+      {"the 30th interval without its ACK fails", At(S::AwaitingDataAck, 2, 29), E::TimeOut, At(S::Failed, 2, 30),
+       A::Fail},
+      {"a late ACK neither sends nor counts", At(S::AwaitingDataAck, 2, 5), E::OtherAck, At(S::AwaitingDataAck, 2, 5),
+       A::Wait},
+      {"an ignored datagram changes nothing", At(S::AwaitingDataAck, 2, 5), E::Ignored, At(S::AwaitingDataAck, 2, 5),
+       A::Wait},
+      {"a repeated request during the data is ignored", At(S::AwaitingDataAck, 1, 0), E::RepeatedRequest,
+       At(S::AwaitingDataAck, 1, 0), A::Wait},
+      {"an ACK of another block leaves the OACK outstanding", At(S::AwaitingOptionAck, 0, 2), E::OtherAck,
+       At(S::AwaitingOptionAck, 0, 2), A::Wait},
       {"nothing follows the end", At(S::Done, 4, 0), E::Ack, At(S::Done, 4, 0), A::Wait},
       {"nor a failure", At(S::Failed, 2, 30), E::TimeOut, At(S::Failed, 2, 30), A::Wait},
       {"an empty image is one empty block", At(S::AwaitingPlainStart, 0, 0, 1), E::TimeOut,
        At(S::AwaitingDataAck, 1, 1, 1), A::SendNextBlock},
-      {"whose ACK completes", At(S::AwaitingDataAck, 1, 0, 1), E::Ack, At(S::Done, 2, 0, 1),
-       A::Complete},
-      {"after a refusal an ACK 0 starts nothing", At(S::OptionsRefused, 0, 0), E::Ack,
-       At(S::OptionsRefused, 0, 0), A::Wait},
-      {"nor a repeated request", At(S::OptionsRefused, 0, 0), E::RepeatedRequest,
-       At(S::OptionsRefused, 0, 0), A::Wait},
-      {"nor silence", At(S::OptionsRefused, 0, 0), E::TimeOut, At(S::OptionsRefused, 0, 0),
+      {"whose ACK completes", At(S::AwaitingDataAck, 1, 0, 1), E::Ack, At(S::Done, 2, 0, 1), A::Complete},
+      {"after a refusal an ACK 0 starts nothing", At(S::OptionsRefused, 0, 0), E::Ack, At(S::OptionsRefused, 0, 0),
        A::Wait},
+      {"nor a repeated request", At(S::OptionsRefused, 0, 0), E::RepeatedRequest, At(S::OptionsRefused, 0, 0), A::Wait},
+      {"nor silence", At(S::OptionsRefused, 0, 0), E::TimeOut, At(S::OptionsRefused, 0, 0), A::Wait},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,7 +264,7 @@ TEST(TftpTransferSteps, SendResendAndEndRules) {
 TEST(TftpTransferSteps, ThirtySilentIntervalsEndTheTransfer) {
   struct Case {
     TransferState start;
-    int resends;          // before the failure
+    int resends;           // before the failure
     int startedOnSilence;  // a plain client is served from block 1 on its silence
   } cases[] = {{S::AwaitingOptionAck, 29, 0}, {S::AwaitingPlainStart, 28, 1}};
   for (const Case& c : cases) {

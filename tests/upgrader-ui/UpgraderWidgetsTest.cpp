@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,8 +27,8 @@
 #include "AddressDialog.h"
 #include "CommandLine.h"
 #include "ConfirmDialog.h"
-#include "DownloadWaitDialog.h"
 #include "DialogControls.h"
+#include "DownloadWaitDialog.h"
 #include "ModalDialogDriver.h"
 #include "PasswordDialog.h"
 #include "Platform.h"
@@ -111,8 +110,7 @@ const char kDownloadWaitText[] =
     "(such as Internet Connection Firewall) on this PC, and c) Make sure that this PC and the "
     "KIV are on the same LAN subnet; it will not work for example if this PC is behind a router "
     "while the KIV is in front of it.";
-const char kUploadNotice[] =
-    "Please do not unplug the power of your KIV until the Status Light stops blinking";
+const char kUploadNotice[] = "Please do not unplug the power of your KIV until the Status Light stops blinking";
 
 AddressPrompt Prompt(bool phone = false) {
   AddressPrompt prompt;
@@ -154,9 +152,7 @@ QString Text(QWidget* dialog, int id) {
   return QStringLiteral("<no control %1>").arg(id);
 }
 
-QString FocusName(QWidget* dialog) {
-  return dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
-}
+QString FocusName(QWidget* dialog) { return dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString(); }
 
 TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
   HandedEntries handed;
@@ -189,8 +185,7 @@ TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
   EXPECT_EQ(refusalTitle, "Error");
   EXPECT_EQ(refusalText, "Invalid IP Address");
   EXPECT_TRUE(stillOpenAfterRefusal);
-  EXPECT_EQ(handed.entries,
-            (std::vector<std::pair<std::string, int>>{{"1.2.3", 0}, {"10*1*0*13", 1}}));
+  EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{{"1.2.3", 0}, {"10*1*0*13", 1}}));
 }
 
 TEST(UpgraderWindows, AddressDialogCancelHandsNothingOn) {
@@ -213,8 +208,7 @@ TEST(UpgraderWindows, AddressDialogVariants) {
     bool phone;
     const char* help;
     int width, height;
-  } cases[] = {{false, kAdapterHelpText, 248, 294},
-               {true, kPhoneHelpText, 246, 289}};
+  } cases[] = {{false, kAdapterHelpText, 248, 294}, {true, kPhoneHelpText, 246, 289}};
   QImage pictures[2];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phone ? "phone" : "adapter");
@@ -275,8 +269,7 @@ TEST(UpgraderWindows, AddressDialogOffersTheLastAcceptedAddress) {
     });
     driver.Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                 [](QWidget* w) { PressKey(w, Qt::Key_Return); });
-    driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"),
-                      [key](QWidget* w) { PressKey(w, key); });
+    driver.ThenTitled(QStringLiteral("QB5 Firmware Upgrade"), [key](QWidget* w) { PressKey(w, key); });
     ui.AddressDialog(Prompt(), handed.Accept());
     return seen;
   };
@@ -292,8 +285,8 @@ TEST(UpgraderWindows, AddressDialogOffersTheLastAcceptedAddress) {
   // Third run: still 10.1.0.13; Return takes it as it stands.
   Run third = run(nullptr, Qt::Key_Return);
   EXPECT_EQ(third.offeredText, QStringLiteral("10.1.0.13"));
-  EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{
-                                {"10.1.0.13", 0}, {"1.2.3", 0}, {"10.1.0.13", 0}}));
+  EXPECT_EQ(handed.entries,
+            (std::vector<std::pair<std::string, int>>{{"10.1.0.13", 0}, {"1.2.3", 0}, {"10.1.0.13", 0}}));
 }
 
 TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
@@ -420,15 +413,13 @@ TEST(UpgraderWindows, ConfirmDialogWarnsOfAnotherProduct) {
     EXPECT_EQ(dialog.size(), c.size);
     auto* warning = dialog.findChild<QLabel*>(QStringLiteral("productWarning"));
     ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->text(),
-              QStringLiteral("Warning: this firmware is for the QB5, but this KIV says it is a QB4."));
+    EXPECT_EQ(warning->text(), QStringLiteral("Warning: this firmware is for the QB5, but this KIV says it is a QB4."));
     const QRect upgrade = Control<QPushButton>(&dialog, 1)->geometry();
     EXPECT_GE(warning->geometry().top(), Control<QLineEdit>(&dialog, 1006)->geometry().bottom());
     EXPECT_LE(warning->geometry().bottom(), upgrade.top());
     EXPECT_EQ(Text(&dialog, 1006), QStringLiteral("QB4"));
     ModalDialogDriver driver({}, kLeaveOthersOpen);
-    driver.ThenTitled(QStringLiteral("Confirm Upgrade to Ver. 5.2.1"),
-                      [](QWidget* w) { PressKey(w, Qt::Key_Return); });
+    driver.ThenTitled(QStringLiteral("Confirm Upgrade to Ver. 5.2.1"), [](QWidget* w) { PressKey(w, Qt::Key_Return); });
     EXPECT_EQ(dialog.exec(), 1);
   }
   kivui::ConfirmDialog matching(Confirmation(false));
@@ -460,8 +451,7 @@ TEST(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     kivui::SuccessDialog dialog("10.1.0.13", "5.2.1(QB)");
     EXPECT_EQ(Text(&dialog, 1004), "5.2.1(QB)");
-    EXPECT_EQ(Text(&dialog, 1007),
-              "Your KIV has been successfully\nupgraded to the version shown\nbelow.");
+    EXPECT_EQ(Text(&dialog, 1007), "Your KIV has been successfully\nupgraded to the version shown\nbelow.");
     ModalDialogDriver driver({}, kLeaveOthersOpen);
     driver.ThenTitled("KIV@10.1.0.13 Upgrade Successful!", [&](QWidget* w) { PressKey(w, key); });
     dialog.exec();
@@ -539,8 +529,7 @@ TEST(UpgraderCommandLine, StopsOnlyWhenTheWindowSystemHasNoDisplay) {
     std::vector<const char*> argv{"KivUpgrade"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(testing::PrintToString(argv) + " platform " + c.environment.qpaPlatform);
-    const auto answer =
-        AnswerCommandLine(static_cast<int>(argv.size()), argv.data(), c.environment);
+    const auto answer = AnswerCommandLine(static_cast<int>(argv.size()), argv.data(), c.environment);
     EXPECT_EQ(answer ? answer->exitCode : -1, c.stoppedWith);
   }
 }
@@ -621,17 +610,18 @@ TEST(UpgraderWindows, DownloadWaitNamesThePortWhenItIsNot69) {
     int height;
   } cases[] = {
       {69, QString(), 229},
-      {70, QStringLiteral("This PC serves the firmware from UDP port 70, not 69: let the KIV "
-                          "reach that port through any firewall on this PC."),
+      {70,
+       QStringLiteral("This PC serves the firmware from UDP port 70, not 69: let the KIV "
+                      "reach that port through any firewall on this PC."),
        262},
-      {47123, QStringLiteral("This PC serves the firmware from UDP port 47123, not 69: let the "
-                             "KIV reach that port through any firewall on this PC."),
+      {47123,
+       QStringLiteral("This PC serves the firmware from UDP port 47123, not 69: let the "
+                      "KIV reach that port through any firewall on this PC."),
        262},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
-    RunBesideGui([&] { ui.OpenDownloadWait("Waiting For Firmware Download Request From KIV",
-                                           1000, c.port); });
+    RunBesideGui([&] { ui.OpenDownloadWait("Waiting For Firmware Download Request From KIV", 1000, c.port); });
     kivui::ProgressWindow* window = ui.Window(P::DownloadWait);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Text(window, 1022), kDownloadWaitText);
@@ -672,8 +662,7 @@ TEST(UpgraderWindows, ProgressUpdatesAreSpacedInTimeAndTheLastIsShown) {
   QTest::qWait(100);
 
   EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), last);
-  EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle().toStdString(),
-            "Uploading " + std::to_string(last));
+  EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle().toStdString(), "Uploading " + std::to_string(last));
   ASSERT_GE(shown.size(), 2u);
   EXPECT_LT(static_cast<int>(shown.size()), last / 10);
   for (size_t i = 1; i < shown.size(); ++i) {
@@ -703,16 +692,21 @@ void CancelProgressWindow(UpgradeUi::Progress which, Gesture gesture) {
   RunBesideGui([&] { ui.OpenProgress(which, "Some title", 100); });
   kivui::ProgressWindow* window = ui.Window(which);
   switch (gesture) {
-    case Gesture::CancelButton: Click(window, 2); break;
-    case Gesture::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
-    case Gesture::CloseBox: window->close(); break;
+    case Gesture::CancelButton:
+      Click(window, 2);
+      break;
+    case Gesture::Escape:
+      QTest::keyClick(window, Qt::Key_Escape);
+      break;
+    case Gesture::CloseBox:
+      window->close();
+      break;
   }
   QTest::qWait(5000);
   std::fprintf(stderr, "still running\n");
 }
 
-constexpr const char* kAbortSeen =
-    "box KIV Firwmare Upgrade Error\\|Upgrade Failed: User Abort\nprocess ended";
+constexpr const char* kAbortSeen = "box KIV Firwmare Upgrade Error\\|Upgrade Failed: User Abort\nprocess ended";
 
 TEST(UpgraderCancel, EveryProgressWindowEndsTheProcessOnCancel) {
   using P = UpgradeUi::Progress;

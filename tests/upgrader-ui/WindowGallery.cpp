@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -69,8 +68,7 @@ QWidget* MakeWindow(const std::string& name) {
     auto* dialog = new kivui::AddressDialog(SampleAddressPrompt(false), AcceptAny);
     dialog->findChild<QLineEdit*>("id1000")->setText("192.168.1.310");
     QTimer::singleShot(300, dialog, [dialog] {
-      auto* box = new QMessageBox(QMessageBox::NoIcon, "Error", "Invalid IP Address",
-                                  QMessageBox::Ok, dialog);
+      auto* box = new QMessageBox(QMessageBox::NoIcon, "Error", "Invalid IP Address", QMessageBox::Ok, dialog);
       box->show();
     });
     return dialog;
@@ -95,22 +93,17 @@ QWidget* MakeWindow(const std::string& name) {
     return Progress(new kivui::WaitDialog("Connecting with KIV@192.168.1.31"), 100, 37);
   }
   if (name == "download-wait") {
-    return Progress(new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV"),
-                    1000, 420);
+    return Progress(new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV"), 1000, 420);
   }
   if (name == "download-wait-port") {
-    return Progress(
-        new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV", 47123),
-        1000, 420);
+    return Progress(new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV", 47123), 1000, 420);
   }
   if (name == "upload") {
-    return Progress(new kivui::UploadProgressDialog(
-                        "Uploading Target Firmware to KIV@192.168.1.31 196608/393216 Bytes"),
-                    769, 385);
+    return Progress(
+        new kivui::UploadProgressDialog("Uploading Target Firmware to KIV@192.168.1.31 196608/393216 Bytes"), 769, 385);
   }
   if (name == "reboot-wait") {
-    return Progress(new kivui::UploadProgressDialog("Updating Target Firmware to KIV@192.168.1.31"),
-                    937, 612);
+    return Progress(new kivui::UploadProgressDialog("Updating Target Firmware to KIV@192.168.1.31"), 937, 612);
   }
   if (name == "success") return new kivui::SuccessDialog("192.168.1.31", "5.2.1");
   if (name == "error") {
@@ -129,9 +122,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kivui::UseDialogFont();
   if (argc < 2) {
-    std::puts("warning address address-phone address-invalid address-remembered password "
-              "password-refused confirm confirm-two-stage confirm-other-product wait "
-              "download-wait download-wait-port upload reboot-wait success error");
+    std::puts(
+        "warning address address-phone address-invalid address-remembered password "
+        "password-refused confirm confirm-two-stage confirm-other-product wait "
+        "download-wait download-wait-port upload reboot-wait success error");
     return 0;
   }
   std::unique_ptr<QWidget> window(MakeWindow(argv[1]));

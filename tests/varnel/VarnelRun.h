@@ -8,9 +8,9 @@
 #include <vector>
 
 struct VarnelResult {
-    int status = -1;
-    std::string out;
-    std::string err;
+  int status = -1;
+  std::string out;
+  std::string err;
 };
 
 VarnelResult RunVarnel(const std::string& folder, const std::vector<std::string>& args,

@@ -158,8 +158,10 @@ FormPairs DecodeFormBody(const std::string& body) {
     std::string pair = body.substr(start, end - start);
     size_t eq = pair.find('=');
     if (!pair.empty()) {
-      if (eq == std::string::npos) pairs.emplace_back(DecodeFormText(pair), "");
-      else pairs.emplace_back(DecodeFormText(pair.substr(0, eq)), DecodeFormText(pair.substr(eq + 1)));
+      if (eq == std::string::npos)
+        pairs.emplace_back(DecodeFormText(pair), "");
+      else
+        pairs.emplace_back(DecodeFormText(pair.substr(0, eq)), DecodeFormText(pair.substr(eq + 1)));
     }
     start = end + 1;
   }
@@ -176,16 +178,16 @@ std::string ApplyFormPairs(const std::string& page, const FormPairs& pairs) {
     if (tag.name == "INPUT") {
       std::string type = Upper(Attribute(tag, "TYPE").value_or(""));
       if (type == "SUBMIT" || type == "RESET" || type == "PASSWORD") continue;
-      if (auto value = queue.Take(name)) rewrites[i] = RewriteTag(page, tag, "VALUE", "VALUE=" + QuoteAttribute(*value));
+      if (auto value = queue.Take(name))
+        rewrites[i] = RewriteTag(page, tag, "VALUE", "VALUE=" + QuoteAttribute(*value));
     } else if (tag.name == "SELECT") {
       std::vector<size_t> options;
       size_t j = i + 1;
       for (; j < tags.size() && tags[j].name != "/SELECT"; ++j)
         if (tags[j].name == "OPTION") options.push_back(j);
       auto value = queue.Take(name);
-      bool matches = value && std::any_of(options.begin(), options.end(), [&](size_t k) {
-                       return Attribute(tags[k], "VALUE").value_or("") == *value;
-                     });
+      bool matches = value && std::any_of(options.begin(), options.end(),
+                                          [&](size_t k) { return Attribute(tags[k], "VALUE").value_or("") == *value; });
       if (matches) {
         for (size_t k : options) {
           bool chosen = Attribute(tags[k], "VALUE").value_or("") == *value;
@@ -226,13 +228,25 @@ std::string BuiltInPage(DeviceKindOption kind, const DeviceIdentity& identity) {
       (kiv800 ? std::string("<body>\r\n") : std::string("<body bgcolor=\"#FFFFFF\" text=\"#000000\">\r\n")) +
       "<h1>Advanced Settings</h1>\r\n"
       "<table border=1>\r\n"
-      "<tr><td>Product Name:</td><td>" + identity.product + "</td></tr>\r\n"
-      "<tr><td>MAC Address:</td><td>" + identity.mac + "</td></tr>\r\n"
-      "<tr><td>Software Version:</td><td>" + identity.version + "</td></tr>\r\n"
-      "<tr><td>Hardware Version:</td><td>" + identity.hardware + "</td></tr>\r\n"
-      "<tr><td>Serial Number:</td><td>" + identity.serial + "</td></tr>\r\n"
+      "<tr><td>Product Name:</td><td>" +
+      identity.product +
+      "</td></tr>\r\n"
+      "<tr><td>MAC Address:</td><td>" +
+      identity.mac +
+      "</td></tr>\r\n"
+      "<tr><td>Software Version:</td><td>" +
+      identity.version +
+      "</td></tr>\r\n"
+      "<tr><td>Hardware Version:</td><td>" +
+      identity.hardware +
+      "</td></tr>\r\n"
+      "<tr><td>Serial Number:</td><td>" +
+      identity.serial +
+      "</td></tr>\r\n"
       "</table>\r\n"
-      "<form method=\"POST\" action=\"" + UploadPath(kind) + "\">\r\n"
+      "<form method=\"POST\" action=\"" +
+      UploadPath(kind) +
+      "\">\r\n"
       "<table>\r\n"
       "<tr><td>Admin Password</td><td><INPUT TYPE=\"password\" NAME=\"P2\" SIZE=20 VALUE=\"\"></td></tr>\r\n"
       "<tr><td>SIP Proxy</td><td><INPUT TYPE=\"text\" NAME=\"P47\" SIZE=40 VALUE=\"sip.example.net\"></td></tr>\r\n"
@@ -251,7 +265,8 @@ std::string BuiltInPage(DeviceKindOption kind, const DeviceIdentity& identity) {
       "<OPTION VALUE=\"1\" SELECTED>RFC2833</OPTION>"
       "<OPTION VALUE=\"2\">SIP INFO</OPTION>"
       "</SELECT></td></tr>\r\n" +
-      (kiv800 ? std::string("<tr><td>Line Count</td><td><INPUT TYPE=\"text\" NAME=\"P90\" SIZE=2 VALUE=\"2\"></td></tr>\r\n")
+      (kiv800 ? std::string(
+                    "<tr><td>Line Count</td><td><INPUT TYPE=\"text\" NAME=\"P90\" SIZE=2 VALUE=\"2\"></td></tr>\r\n")
               : std::string("<tr><td>Ring Tone</td><td><SELECT NAME=\"P104\">"
                             "<OPTION VALUE=\"1\" SELECTED>Classic</OPTION>"
                             "<OPTION VALUE=\"2\">Chirp</OPTION>"

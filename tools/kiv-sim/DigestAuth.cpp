@@ -120,7 +120,8 @@ std::optional<std::map<std::string, std::string>> ParseDigestParameters(const st
 
 DigestGuard::DigestGuard(DigestSettings settings) : settings_(std::move(settings)) {
   std::random_device device;
-  std::mt19937_64 generator(device() ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::mt19937_64 generator(device() ^
+                            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   secret_ = std::to_string(generator()) + std::to_string(generator());
   issued_.push_back(settings_.firstNonce.empty() ? Md5Hex(secret_ + ":0") : settings_.firstNonce);
 }
@@ -180,14 +181,16 @@ bool DigestGuard::Accepts(const std::string& method, const std::string& target, 
   std::string response = get("response");
   for (char& c : response) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const std::string& ha1Hex : SessionKeys(EqualsIgnoringCase(algorithm, "MD5-sess"), nonce, cnonce)) {
-    std::string expected = qop.empty() ? Md5Hex(ha1Hex + ":" + nonce + ":" + ha2Hex)
-                                       : Md5Hex(ha1Hex + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2Hex);
+    std::string expected = qop.empty()
+                               ? Md5Hex(ha1Hex + ":" + nonce + ":" + ha2Hex)
+                               : Md5Hex(ha1Hex + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2Hex);
     if (response == expected) return true;
   }
   return false;
 }
 
-std::vector<std::string> DigestGuard::SessionKeys(bool session, const std::string& nonce, const std::string& cnonce) const {
+std::vector<std::string> DigestGuard::SessionKeys(bool session, const std::string& nonce,
+                                                  const std::string& cnonce) const {
   std::string first = Md5Raw(settings_.user + ":" + settings_.realm + ":" + settings_.password);
   std::string firstHex = HexOf(reinterpret_cast<const unsigned char*>(first.data()), first.size());
   if (!session) return {firstHex};

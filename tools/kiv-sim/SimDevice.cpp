@@ -1,8 +1,8 @@
 #include "SimDevice.h"
 
-#include "DevicePage.h"
-
 #include <fstream>
+
+#include "DevicePage.h"
 
 namespace {
 
@@ -31,9 +31,15 @@ std::string ImageVersion(const std::string& image) {
 SimDevice::SimDevice(const SimOptions& options, std::string page, SimLog& log)
     : options_(options), log_(log), page_(std::move(page)) {
   if (options.digest) {
-    digest_ = std::make_unique<DigestGuard>(DigestSettings{options.user, options.password, options.realm, options.qop,
-                                                           options.algorithm, options.opaque, options.noncePolicy,
-                                                           options.sessionKey, {}});
+    digest_ = std::make_unique<DigestGuard>(DigestSettings{options.user,
+                                                           options.password,
+                                                           options.realm,
+                                                           options.qop,
+                                                           options.algorithm,
+                                                           options.opaque,
+                                                           options.noncePolicy,
+                                                           options.sessionKey,
+                                                           {}});
   }
 }
 
@@ -58,7 +64,8 @@ DeviceAction SimDevice::FaultAction() const {
     case HttpFaultKind::Hang:
       return {DeviceAction::Kind::Hang, {}, std::nullopt};
     case HttpFaultKind::Status:
-      return Reply(options_.faultStatus, SmallPage(std::to_string(options_.faultStatus) + " " + ReasonPhrase(options_.faultStatus)));
+      return Reply(options_.faultStatus,
+                   SmallPage(std::to_string(options_.faultStatus) + " " + ReasonPhrase(options_.faultStatus)));
     case HttpFaultKind::Redirect:
       return Reply(302, SmallPage("Found"), {{"Content-Type", "text/html"}, {"Location", options_.faultLocation}});
     case HttpFaultKind::None:

@@ -17,7 +17,7 @@
 struct DeviceAction {
   enum class Kind { Reply, Close, Hang };
   Kind kind = Kind::Reply;
-  std::string reply;                     // for Kind::Reply
+  std::string reply;                      // for Kind::Reply
   std::optional<TftpSource> upgradeFrom;  // start a download once the reply is out
 };
 

@@ -15,8 +15,8 @@ long ParseLong(const std::string& option, const std::string& text, long low, lon
   errno = 0;
   long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high)
-    throw std::invalid_argument(option + ": not a number from " + std::to_string(low) + " to " +
-                                std::to_string(high) + ": " + text);
+    throw std::invalid_argument(option + ": not a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                                ": " + text);
   return value;
 }
 
@@ -41,8 +41,7 @@ void ParseListen(const std::string& text, SimOptions& options) {
 
 void ParseDigest(const std::string& text, SimOptions& options) {
   auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0)
-    throw std::invalid_argument("--digest: expected USER:PASSWORD");
+  if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--digest: expected USER:PASSWORD");
   options.digest = true;
   options.user = text.substr(0, colon);
   options.password = text.substr(colon + 1);
@@ -97,9 +96,12 @@ const std::map<std::string, Handler>& Handlers() {
       {"--listen", ParseListen},
       {"--kind",
        [](const std::string& v, SimOptions& o) {
-         if (v == "kiv800") o.kind = DeviceKindOption::Kiv800;
-         else if (v == "qb4") o.kind = DeviceKindOption::Qb4;
-         else throw std::invalid_argument("--kind: expected kiv800 or qb4: " + v);
+         if (v == "kiv800")
+           o.kind = DeviceKindOption::Kiv800;
+         else if (v == "qb4")
+           o.kind = DeviceKindOption::Qb4;
+         else
+           throw std::invalid_argument("--kind: expected kiv800 or qb4: " + v);
        }},
       {"--page", [](const std::string& v, SimOptions& o) { o.pageFile = v; }},
       {"--identity-product", [](const std::string& v, SimOptions& o) { o.identity.product = v; }},
@@ -132,29 +134,45 @@ const std::map<std::string, Handler>& Handlers() {
        }},
       {"--nonce",
        [](const std::string& v, SimOptions& o) {
-         if (v == "fixed") o.noncePolicy = NoncePolicy::Fixed;
-         else if (v == "fresh") o.noncePolicy = NoncePolicy::Fresh;
-         else throw std::invalid_argument("--nonce: expected fixed or fresh: " + v);
+         if (v == "fixed")
+           o.noncePolicy = NoncePolicy::Fixed;
+         else if (v == "fresh")
+           o.noncePolicy = NoncePolicy::Fresh;
+         else
+           throw std::invalid_argument("--nonce: expected fixed or fresh: " + v);
        }},
       {"--md5-sess-key",
        [](const std::string& v, SimOptions& o) {
-         if (v == "hex") o.sessionKey = SessionKeyForm::Hex;
-         else if (v == "raw") o.sessionKey = SessionKeyForm::Raw;
-         else if (v == "both") o.sessionKey = SessionKeyForm::Both;
-         else throw std::invalid_argument("--md5-sess-key: expected hex, raw or both: " + v);
+         if (v == "hex")
+           o.sessionKey = SessionKeyForm::Hex;
+         else if (v == "raw")
+           o.sessionKey = SessionKeyForm::Raw;
+         else if (v == "both")
+           o.sessionKey = SessionKeyForm::Both;
+         else
+           throw std::invalid_argument("--md5-sess-key: expected hex, raw or both: " + v);
        }},
-      {"--reboot-seconds", [](const std::string& v, SimOptions& o) { o.rebootSeconds = ParseSeconds("--reboot-seconds", v); }},
-      {"--read-timeout", [](const std::string& v, SimOptions& o) { o.readTimeoutSeconds = ParseSeconds("--read-timeout", v); }},
-      {"--reply-delay", [](const std::string& v, SimOptions& o) { o.replyDelaySeconds = ParseSeconds("--reply-delay", v); }},
+      {"--reboot-seconds",
+       [](const std::string& v, SimOptions& o) { o.rebootSeconds = ParseSeconds("--reboot-seconds", v); }},
+      {"--read-timeout",
+       [](const std::string& v, SimOptions& o) { o.readTimeoutSeconds = ParseSeconds("--read-timeout", v); }},
+      {"--reply-delay",
+       [](const std::string& v, SimOptions& o) { o.replyDelaySeconds = ParseSeconds("--reply-delay", v); }},
       {"--fault", ParseFault},
-      {"--fault-count", [](const std::string& v, SimOptions& o) { o.faultCount = ParseLong("--fault-count", v, 0, 1000000000); }},
-      {"--fault-skip", [](const std::string& v, SimOptions& o) { o.faultSkip = ParseLong("--fault-skip", v, 0, 1000000000); }},
+      {"--fault-count",
+       [](const std::string& v, SimOptions& o) { o.faultCount = ParseLong("--fault-count", v, 0, 1000000000); }},
+      {"--fault-skip",
+       [](const std::string& v, SimOptions& o) { o.faultSkip = ParseLong("--fault-skip", v, 0, 1000000000); }},
       {"--fault-path", [](const std::string& v, SimOptions& o) { o.faultPath = v; }},
       {"--report-version", [](const std::string& v, SimOptions& o) { o.reportVersion = v; }},
       {"--tftp-fault", ParseTftpFault},
       {"--save-image", [](const std::string& v, SimOptions& o) { o.saveImage = v; }},
-      {"--tftp-timeout", [](const std::string& v, SimOptions& o) { o.tftpTimeoutSeconds = ParseSeconds("--tftp-timeout", v); }},
-      {"--tftp-retries", [](const std::string& v, SimOptions& o) { o.tftpRetries = static_cast<int>(ParseLong("--tftp-retries", v, 0, 1000)); }},
+      {"--tftp-timeout",
+       [](const std::string& v, SimOptions& o) { o.tftpTimeoutSeconds = ParseSeconds("--tftp-timeout", v); }},
+      {"--tftp-retries",
+       [](const std::string& v, SimOptions& o) {
+         o.tftpRetries = static_cast<int>(ParseLong("--tftp-retries", v, 0, 1000));
+       }},
   };
   return handlers;
 }

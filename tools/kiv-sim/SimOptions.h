@@ -32,8 +32,8 @@ struct SimOptions {
   std::string user;
   std::string password;
   std::string realm = "KIV Administrator";
-  std::string qop = "auth";        // empty: no qop in the challenge
-  std::string algorithm = "MD5";   // empty: no algorithm in the challenge
+  std::string qop = "auth";                                 // empty: no qop in the challenge
+  std::string algorithm = "MD5";                            // empty: no algorithm in the challenge
   std::string opaque = "5ccc069c403ebaf9f0171e9517f40e41";  // empty: none
   NoncePolicy noncePolicy = NoncePolicy::Fixed;
   SessionKeyForm sessionKey = SessionKeyForm::Both;
@@ -49,7 +49,7 @@ struct SimOptions {
   std::string faultLocation;
   long faultCount = -1;  // -1: every matching request
   long faultSkip = 0;
-  std::string faultPath;  // empty: every path
+  std::string faultPath;   // empty: every path
   bool faultActs = false;  // a faulted request is still carried out
 
   std::optional<std::string> reportVersion;

@@ -35,7 +35,8 @@ std::string PeerText(const sockaddr_in& address) {
 }
 
 uint16_t Read16(const std::string& packet, size_t offset) {
-  return static_cast<uint16_t>((static_cast<unsigned char>(packet[offset]) << 8) | static_cast<unsigned char>(packet[offset + 1]));
+  return static_cast<uint16_t>((static_cast<unsigned char>(packet[offset]) << 8) |
+                               static_cast<unsigned char>(packet[offset + 1]));
 }
 
 std::string Packet16(uint16_t opcode, uint16_t value) {
@@ -196,7 +197,8 @@ std::optional<TftpSource> ParseUpgradeTarget(const std::string& target) {
   if (!ParseDottedQuad(source.host)) return std::nullopt;
   if (colon != std::string::npos) {
     std::string port = server.substr(colon + 1);
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
     unsigned long value = std::stoul(port);
     if (value == 0 || value > 65535) return std::nullopt;
     source.port = static_cast<uint16_t>(value);
@@ -210,8 +212,10 @@ TftpFetchResult TftpFetch(const TftpSource& source, const TftpFetchSettings& set
   if (socket.fd() < 0) return {false, {}, "cannot create UDP socket"};
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  if (inet_pton(AF_INET, settings.localAddress.c_str(), &local.sin_addr) != 1) local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(socket.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return {false, {}, "cannot bind UDP socket"};
+  if (inet_pton(AF_INET, settings.localAddress.c_str(), &local.sin_addr) != 1)
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (bind(socket.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    return {false, {}, "cannot bind UDP socket"};
   Transfer transfer(source, settings, log, socket.fd());
   return transfer.Run();
 }

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
       std::cout << SimHelpText();
       return 0;
     }
-    std::string page = options.pageFile.empty() ? BuiltInPage(options.kind, options.identity) : ReadFile(options.pageFile);
+    std::string page =
+        options.pageFile.empty() ? BuiltInPage(options.kind, options.identity) : ReadFile(options.pageFile);
     auto log = options.logFile.empty() ? std::make_unique<SimLog>() : std::make_unique<SimLog>(options.logFile);
     SimDevice device(options, page, *log);
     HttpServer server(options, device, *log);

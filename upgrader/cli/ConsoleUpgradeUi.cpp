@@ -33,8 +33,7 @@ bool ParseUploadTitle(const std::string& title, uint32_t& sent, uint32_t& total)
   return true;
 }
 
-ConsoleUpgradeUi::ConsoleUpgradeUi(const UpgradeOptions& options, std::string device, bool bar,
-                                   int resultFd)
+ConsoleUpgradeUi::ConsoleUpgradeUi(const UpgradeOptions& options, std::string device, bool bar, int resultFd)
     : options_(options), device_(device), resultFd_(resultFd), reporter_(device, options.json, bar) {}
 
 void ConsoleUpgradeUi::SetOutcome(ExitStatus status, const std::string& message) {
@@ -54,10 +53,8 @@ void ConsoleUpgradeUi::Finish() {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   const ExitStatus status = outcome_.value_or(ExitStatus::Failed);
-  const std::string message =
-      outcome_ ? message_ : std::string("the upgrade ended without a result");
-  const nlohmann::ordered_json result =
-      reporter_.Result(StatusName(status), ExitCode(status), version_, message);
+  const std::string message = outcome_ ? message_ : std::string("the upgrade ended without a result");
+  const nlohmann::ordered_json result = reporter_.Result(StatusName(status), ExitCode(status), version_, message);
   if (resultFd_ >= 0) {
     const std::string line = result.dump() + "\n";
     if (write(resultFd_, line.data(), line.size()) < 0) {
@@ -70,8 +67,7 @@ void ConsoleUpgradeUi::Finish() {
 
 int ConsoleUpgradeUi::WarningDialog(const std::string&) { return 1; }
 
-int ConsoleUpgradeUi::AddressDialog(const AddressPrompt&,
-                                    const std::function<bool(const AddressEntry&)>& accept) {
+int ConsoleUpgradeUi::AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>& accept) {
   std::lock_guard<std::mutex> lock(mutex_);
   // Any address of this PC may be named, also one the address list leaves
   // out (a loopback address): the flow keeps the current one with index -1.
@@ -100,8 +96,8 @@ std::optional<PasswordEntry> ConsoleUpgradeUi::PasswordDialog() {
 bool ConsoleUpgradeUi::AskOnTerminal(const UpgradeConfirmation& confirmation) {
   std::cerr << "Forcing a firmware upgrade without the approval of the device's service "
                "provider may interrupt its service.\n"
-            << "Upgrade KIV@" << device_ << " from " << confirmation.device.softwareVersion
-            << " to " << confirmation.targetVersion << "? [y/N] " << std::flush;
+            << "Upgrade KIV@" << device_ << " from " << confirmation.device.softwareVersion << " to "
+            << confirmation.targetVersion << "? [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";

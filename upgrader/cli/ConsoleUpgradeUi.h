@@ -29,8 +29,7 @@ class ConsoleUpgradeUi final : public UpgradeUi {
   [[noreturn]] void Finish();
 
   int WarningDialog(const std::string& productName) override;
-  int AddressDialog(const AddressPrompt& prompt,
-                    const std::function<bool(const AddressEntry&)>& accept) override;
+  int AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) override;
   std::optional<PasswordEntry> PasswordDialog() override;
   int ConfirmDialog(const UpgradeConfirmation& confirmation) override;
   void SuccessDialog(const std::string& deviceAddress, const std::string& version) override;

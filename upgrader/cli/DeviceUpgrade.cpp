@@ -38,7 +38,7 @@ void CancelOnSignal(ConsoleUpgradeUi& ui) {
 void RunDeviceUpgrade(const UpgradeOptions& options, const DeviceRun& run) {
   const sigset_t set = CancelSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every thread made from here on inherits it
-  signal(SIGPIPE, SIG_IGN);                    // a closed stdout must not kill the upgrade
+  signal(SIGPIPE, SIG_IGN);                   // a closed stdout must not kill the upgrade
 
   Context().firstTftpPort = run.firstTftpPort;
   // Lives until the process ends, which the flow may do from any thread.

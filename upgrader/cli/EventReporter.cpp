@@ -41,8 +41,7 @@ void EventReporter::Line(const std::string& text) {
   WriteAll(STDERR_FILENO, device_ + ": " + text + "\n");
 }
 
-void EventReporter::Bar(const std::string& label, uint64_t done, uint64_t total,
-                        const std::string& figures) {
+void EventReporter::Bar(const std::string& label, uint64_t done, uint64_t total, const std::string& figures) {
   const uint64_t filled = total == 0 ? kBarWidth : std::min<uint64_t>(done * kBarWidth / total, kBarWidth);
   std::string bar = "\r" + device_ + ": " + label + " [";
   bar.append(filled, '#');
@@ -61,19 +60,18 @@ void EventReporter::EndBar() {
 void EventReporter::Identity(const UpgradeConfirmation& confirmation) {
   const DeviceIdentity& device = confirmation.device;
   nlohmann::ordered_json event = {{"event", "identity"},
-                          {"device", device_},
-                          {"product", device.productName},
-                          {"mac", device.macAddress},
-                          {"softwareVersion", device.softwareVersion},
-                          {"hardwareVersion", device.hardwareVersion},
-                          {"serialNumber", device.serialNumber},
-                          {"targetVersion", confirmation.targetVersion},
-                          {"twoStages", confirmation.twoStages},
-                          {"transitionVersion", confirmation.transitionVersion}};
+                                  {"device", device_},
+                                  {"product", device.productName},
+                                  {"mac", device.macAddress},
+                                  {"softwareVersion", device.softwareVersion},
+                                  {"hardwareVersion", device.hardwareVersion},
+                                  {"serialNumber", device.serialNumber},
+                                  {"targetVersion", confirmation.targetVersion},
+                                  {"twoStages", confirmation.twoStages},
+                                  {"transitionVersion", confirmation.transitionVersion}};
   Emit(event);
-  Line(std::string(device.productName) + ", MAC " + device.macAddress + ", serial " +
-       device.serialNumber + ", hardware " + device.hardwareVersion + ", software " +
-       device.softwareVersion);
+  Line(std::string(device.productName) + ", MAC " + device.macAddress + ", serial " + device.serialNumber +
+       ", hardware " + device.hardwareVersion + ", software " + device.softwareVersion);
   std::string plan = "upgrade to " + confirmation.targetVersion;
   if (confirmation.twoStages) plan += " through " + confirmation.transitionVersion;
   Line(plan);
@@ -118,10 +116,7 @@ void EventReporter::RebootWait(uint32_t elapsedMs, uint32_t totalMs) {
   if (second == lastRebootSecond_) return;
   lastRebootSecond_ = second;
   const int totalSeconds = static_cast<int>((totalMs + 999) / 1000);
-  Emit({{"event", "reboot-wait"},
-        {"device", device_},
-        {"secondsElapsed", second},
-        {"secondsTotal", totalSeconds}});
+  Emit({{"event", "reboot-wait"}, {"device", device_}, {"secondsElapsed", second}, {"secondsTotal", totalSeconds}});
   if (bar_) {
     Bar("reboot", elapsedMs, totalMs, std::to_string(second) + "/" + std::to_string(totalSeconds) + " s");
   } else if (second > 0 && second % kRebootLineSeconds == 0) {
@@ -129,10 +124,10 @@ void EventReporter::RebootWait(uint32_t elapsedMs, uint32_t totalMs) {
   }
 }
 
-nlohmann::ordered_json EventReporter::Result(const std::string& status, int exitCode,
-                                     const std::string& version, const std::string& message) {
-  nlohmann::ordered_json event = {{"event", "result"},  {"device", device_},   {"status", status},
-                          {"exitStatus", exitCode}, {"version", version}, {"message", message}};
+nlohmann::ordered_json EventReporter::Result(const std::string& status, int exitCode, const std::string& version,
+                                             const std::string& message) {
+  nlohmann::ordered_json event = {{"event", "result"},      {"device", device_},  {"status", status},
+                                  {"exitStatus", exitCode}, {"version", version}, {"message", message}};
   Emit(event);
   if (exitCode == 0) {
     Line("upgraded, the device reports version " + version);

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "UpgradeUi.h"
 
@@ -24,7 +23,7 @@ class EventReporter {
   // The last event: outcome word, exit status, the version the device reported
   // (empty when none), and the failure text (empty on success).
   nlohmann::ordered_json Result(const std::string& status, int exitCode, const std::string& version,
-                        const std::string& message);
+                                const std::string& message);
 
  private:
   void Emit(const nlohmann::ordered_json& event);

@@ -2,9 +2,7 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -12,15 +10,24 @@ int ExitCode(ExitStatus status) { return static_cast<int>(status); }
 
 const char* StatusName(ExitStatus status) {
   switch (status) {
-    case ExitStatus::Upgraded: return "upgraded";
-    case ExitStatus::Failed: return "failed";
-    case ExitStatus::Usage: return "usage";
-    case ExitStatus::NoAnswer: return "no-answer";
-    case ExitStatus::PasswordRefused: return "password-refused";
-    case ExitStatus::Cancelled: return "cancelled";
-    case ExitStatus::TransferFailed: return "transfer-failed";
-    case ExitStatus::WrongVersion: return "wrong-version";
-    case ExitStatus::NeverFetched: return "never-fetched";
+    case ExitStatus::Upgraded:
+      return "upgraded";
+    case ExitStatus::Failed:
+      return "failed";
+    case ExitStatus::Usage:
+      return "usage";
+    case ExitStatus::NoAnswer:
+      return "no-answer";
+    case ExitStatus::PasswordRefused:
+      return "password-refused";
+    case ExitStatus::Cancelled:
+      return "cancelled";
+    case ExitStatus::TransferFailed:
+      return "transfer-failed";
+    case ExitStatus::WrongVersion:
+      return "wrong-version";
+    case ExitStatus::NeverFetched:
+      return "never-fetched";
   }
   return "failed";
 }

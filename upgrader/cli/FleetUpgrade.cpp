@@ -32,8 +32,8 @@ sigset_t ParentSignals() {
 }
 
 nlohmann::ordered_json ResultObject(const std::string& device, ExitStatus status, const std::string& message) {
-  return {{"event", "result"},         {"device", device}, {"status", StatusName(status)},
-          {"exitStatus", ExitCode(status)}, {"version", ""},    {"message", message}};
+  return {{"event", "result"}, {"device", device},  {"status", StatusName(status)}, {"exitStatus", ExitCode(status)},
+          {"version", ""},     {"message", message}};
 }
 
 std::string ReadToEnd(int fd) {
@@ -55,22 +55,19 @@ nlohmann::ordered_json ChildResult(const std::string& device, int resultFd, int 
   const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text, nullptr, false);
   if (!parsed.is_discarded() && parsed.is_object()) return parsed;
   if (WIFSIGNALED(waitStatus)) {
-    return ResultObject(device, ExitStatus::Failed,
-                        std::string("ended by signal: ") + strsignal(WTERMSIG(waitStatus)));
+    return ResultObject(device, ExitStatus::Failed, std::string("ended by signal: ") + strsignal(WTERMSIG(waitStatus)));
   }
   return ResultObject(device, ExitStatus::Failed, "ended without a result");
 }
 
 class Fleet {
  public:
-  explicit Fleet(const UpgradeOptions& options)
-      : options_(options), results_(options.devices.size()) {}
+  explicit Fleet(const UpgradeOptions& options) : options_(options), results_(options.devices.size()) {}
 
   nlohmann::ordered_json Run() {
     size_t next = 0;
     for (;;) {
-      while (!cancelled_ && next < options_.devices.size() &&
-             running_.size() < static_cast<size_t>(options_.jobs)) {
+      while (!cancelled_ && next < options_.devices.size() && running_.size() < static_cast<size_t>(options_.jobs)) {
         Start(next++);
       }
       if (running_.empty()) break;
@@ -153,16 +150,19 @@ void PrintSummary(const UpgradeOptions& options, const nlohmann::ordered_json& r
   for (const nlohmann::ordered_json& result : results) {
     const bool ok = result.value("exitStatus", 1) == 0;
     upgraded += ok ? 1 : 0;
-    lines += "  " + result.value("device", std::string()) + "  " + result.value("status", std::string()) +
-             "  " + (ok ? result.value("version", std::string()) : result.value("message", std::string())) + "\n";
+    lines += "  " + result.value("device", std::string()) + "  " + result.value("status", std::string()) + "  " +
+             (ok ? result.value("version", std::string()) : result.value("message", std::string())) + "\n";
   }
   const int failed = static_cast<int>(results.size()) - upgraded;
-  const std::string text = "summary: " + std::to_string(upgraded) + " upgraded, " +
-                           std::to_string(failed) + " failed\n" + lines;
+  const std::string text =
+      "summary: " + std::to_string(upgraded) + " upgraded, " + std::to_string(failed) + " failed\n" + lines;
   if (write(STDERR_FILENO, text.data(), text.size()) < 0) return;
   if (options.json) {
-    const nlohmann::ordered_json summary = {{"event", "summary"}, {"upgraded", upgraded}, {"failed", failed},
-                                    {"exitStatus", exitStatus}, {"devices", results}};
+    const nlohmann::ordered_json summary = {{"event", "summary"},
+                                            {"upgraded", upgraded},
+                                            {"failed", failed},
+                                            {"exitStatus", exitStatus},
+                                            {"devices", results}};
     const std::string line = summary.dump() + "\n";
     if (write(STDOUT_FILENO, line.data(), line.size()) < 0) return;
   }

@@ -1,7 +1,6 @@
 #include "UpgradeOptions.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,8 +83,8 @@ EXAMPLES
 std::string VersionText() {
   LoadCarriedFirmware(GetCarriedFirmware());
   const UpgradeContext& context = Context();
-  std::string text = std::string("kiv-upgrade ") + KIV_UPGRADE_VERSION + "\ncarries " +
-                     context.imageProductName + " firmware " + context.targetVersion;
+  std::string text = std::string("kiv-upgrade ") + KIV_UPGRADE_VERSION + "\ncarries " + context.imageProductName +
+                     " firmware " + context.targetVersion;
   if (context.Stage() == UpgradeStage::Transition) {
     text += " (through transition firmware " + std::string(context.transitionVersion) + ")";
   }
@@ -181,19 +180,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, bool stdinIsTerminal) 
   UpgradeOptions options;
   RawOptions raw;
   app.set_version_flag("--version", VersionText(), "Print the version and the carried firmware");
-  app.add_option("-d,--device", raw.devices, "Address of a device to upgrade (repeatable)")
-      ->type_name("ADDRESS");
-  app.add_option("--devices", raw.devicesFile, "File listing the devices, one address per line")
-      ->type_name("FILE");
+  app.add_option("-d,--device", raw.devices, "Address of a device to upgrade (repeatable)")->type_name("ADDRESS");
+  app.add_option("--devices", raw.devicesFile, "File listing the devices, one address per line")->type_name("FILE");
   app.add_option("-l,--local", options.localAddress,
                  "This PC's address the devices fetch the image from (default: its first)")
       ->type_name("ADDRESS");
   app.add_option("-u,--user", options.userName, "User name for Digest authentication")
       ->type_name("NAME")
       ->capture_default_str();
-  auto* passwordFile =
-      app.add_option("--password-file", raw.passwordFile, "Read the password from FILE's first line")
-          ->type_name("FILE");
+  auto* passwordFile = app.add_option("--password-file", raw.passwordFile, "Read the password from FILE's first line")
+                           ->type_name("FILE");
   app.add_option("--password-env", raw.passwordEnv, "Read the password from environment variable VAR")
       ->type_name("VAR")
       ->excludes(passwordFile);

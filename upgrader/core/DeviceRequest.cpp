@@ -80,11 +80,10 @@ void AwaitWorkerEnd(WaitBar& bar, const WorkerEnd& end, const std::atomic<bool>&
 // One attempt: HttpGet on a worker while the wait window shows. The window's
 // Cancel ends the process from the window's side; the worker is then left to
 // the end of the process.
-int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
-               uint32_t deviceAddress, uint16_t devicePort, const char* path, char* reply,
-               int capacity) {
-  Ui().OpenProgress(UpgradeUi::Progress::Wait,
-                    std::string("Connecting with KIV@") + Context().deviceAddressText, kBarMax);
+int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
+               uint16_t devicePort, const char* path, char* reply, int capacity) {
+  Ui().OpenProgress(UpgradeUi::Progress::Wait, std::string("Connecting with KIV@") + Context().deviceAddressText,
+                    kBarMax);
   WorkerEnd end;
   std::atomic<bool> finished{false};
   int result = 0;
@@ -92,8 +91,7 @@ int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
   std::thread worker([&] {
     DeferFatalErrorsOnThisThread();
     try {
-      result = HttpGet(localAddress, firstLocalPort, deviceAddress, devicePort, path, reply,
-                       capacity);
+      result = HttpGet(localAddress, firstLocalPort, deviceAddress, devicePort, path, reply, capacity);
     } catch (const FatalUpgradeError& error) {
       fatalError = error.text;
     }
@@ -112,13 +110,12 @@ int RunAttempt(WaitBar& bar, uint32_t localAddress, uint16_t firstLocalPort,
 
 }  // namespace
 
-int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-                     uint16_t devicePort, const char* path, char* reply, int capacity) {
+int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+                     const char* path, char* reply, int capacity) {
   WaitBar bar;
   bool resendUsed = false;
   for (;;) {
-    int result = RunAttempt(bar, localAddress, firstLocalPort, deviceAddress, devicePort, path,
-                            reply, capacity);
+    int result = RunAttempt(bar, localAddress, firstLocalPort, deviceAddress, devicePort, path, reply, capacity);
     if (result >= 0) return result;
     const AuthState& auth = Context().auth;
     // A refused request whose challenge brought a fresh nonce is sent once more
@@ -128,8 +125,7 @@ int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t de
       continue;
     }
     // A password already given and challenged again has been refused.
-    const std::optional<PasswordEntry> entry =
-        Ui().PasswordDialog(PasswordPrompt{auth.password[0] != '\0'});
+    const std::optional<PasswordEntry> entry = Ui().PasswordDialog(PasswordPrompt{auth.password[0] != '\0'});
     if (!entry) UserAbort();
     StorePasswordEntry(entry->userName, entry->password);
     resendUsed = false;

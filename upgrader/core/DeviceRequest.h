@@ -8,5 +8,5 @@
 // Returns the number of reply bytes received (0 when the device did not
 // answer); never negative. Cancel in the wait or password window ends the
 // process and does not return.
-int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-                     uint16_t devicePort, const char* path, char* reply, int capacity);
+int RunDeviceRequest(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+                     const char* path, char* reply, int capacity);

@@ -8,10 +8,9 @@ namespace {
 
 class WorkerRequester final : public DeviceRequester {
  public:
-  int Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-              uint16_t devicePort, const char* path, char* reply, int capacity) override {
-    return RunDeviceRequest(localAddress, firstLocalPort, deviceAddress, devicePort, path, reply,
-                            capacity);
+  int Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+              const char* path, char* reply, int capacity) override {
+    return RunDeviceRequest(localAddress, firstLocalPort, deviceAddress, devicePort, path, reply, capacity);
   }
 };
 

@@ -13,8 +13,8 @@ class DeviceRequester {
   virtual ~DeviceRequester() = default;
   // One request, as RunDeviceRequest makes it: the number of reply bytes
   // received (0 when the device did not answer), never negative.
-  virtual int Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-                      uint16_t devicePort, const char* path, char* reply, int capacity) = 0;
+  virtual int Request(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+                      const char* path, char* reply, int capacity) = 0;
 };
 
 DeviceRequester& GetDeviceRequester();                // RunDeviceRequest unless a test set another

@@ -46,8 +46,7 @@ void StoreValue(std::string_view value, char (&field)[N]) {
 }
 
 // Appends formatted text, never beyond the capacity; returns the new length.
-size_t Append(char* out, size_t capacity, size_t length, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+size_t Append(char* out, size_t capacity, size_t length, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 size_t Append(char* out, size_t capacity, size_t length, const char* format, ...) {
   if (length + 1 >= capacity) return length;
@@ -100,19 +99,15 @@ int BuildAuthorization(const AuthState& auth, char* out, size_t capacity) {
   char nonceCount[16] = "";
   if (auth.qop[0] != '\0') std::snprintf(nonceCount, sizeof nonceCount, "%09x", auth.nonceCount);
   DigestHex sessionKey, response;
-  DigestSessionKey(auth.algorithm, auth.userName, auth.realm, auth.password, auth.nonce,
-                   auth.cnonce, sessionKey);
-  DigestResponse(sessionKey, auth.nonce, nonceCount, auth.cnonce, auth.qop, "GET", auth.digestUri,
-                 "", response);
+  DigestSessionKey(auth.algorithm, auth.userName, auth.realm, auth.password, auth.nonce, auth.cnonce, sessionKey);
+  DigestResponse(sessionKey, auth.nonce, nonceCount, auth.cnonce, auth.qop, "GET", auth.digestUri, "", response);
   size_t length = Append(out, capacity, 0,
                          "Authorization: Digest username=\"%s\",realm=\"%s\",nonce=\"%s\","
                          "uri=\"%s\",algorithm=\"%s\",response=\"%s\"",
-                         auth.userName, auth.realm, auth.nonce, auth.digestUri, auth.algorithm,
-                         response);
+                         auth.userName, auth.realm, auth.nonce, auth.digestUri, auth.algorithm, response);
   if (auth.opaque[0] != '\0') length = Append(out, capacity, length, ",opaque=\"%s\"", auth.opaque);
   if (auth.qop[0] != '\0') {
-    length = Append(out, capacity, length, ",qop=%s,nc=%09x,cnonce=\"%s\"", auth.qop,
-                    auth.nonceCount, auth.cnonce);
+    length = Append(out, capacity, length, ",qop=%s,nc=%09x,cnonce=\"%s\"", auth.qop, auth.nonceCount, auth.cnonce);
   }
   length = Append(out, capacity, length, "\r\n");
   return static_cast<int>(length);
@@ -127,9 +122,8 @@ void HexDigest(const unsigned char digest[16], DigestHex& out) {
   out[32] = '\0';
 }
 
-void DigestSessionKey(const char* algorithm, const char* userName, const char* realm,
-                      const char* password, const char* nonce, const char* cnonce,
-                      DigestHex& out) {
+void DigestSessionKey(const char* algorithm, const char* userName, const char* realm, const char* password,
+                      const char* nonce, const char* cnonce, DigestHex& out) {
   unsigned char digest[16];
   Md5().Add(userName).Colon().Add(realm).Colon().Add(password).Finish(digest);
   if (strcasecmp(algorithm, "md5-sess") == 0) {
@@ -140,9 +134,9 @@ void DigestSessionKey(const char* algorithm, const char* userName, const char* r
   HexDigest(digest, out);
 }
 
-void DigestResponse(const DigestHex& sessionKey, const char* nonce, const char* nonceCount,
-                    const char* cnonce, const char* qop, const char* method,
-                    const char* digestUri, const char* entityBody, DigestHex& out) {
+void DigestResponse(const DigestHex& sessionKey, const char* nonce, const char* nonceCount, const char* cnonce,
+                    const char* qop, const char* method, const char* digestUri, const char* entityBody,
+                    DigestHex& out) {
   unsigned char digest[16];
   Md5 a2;
   a2.Add(method).Colon().Add(digestUri);

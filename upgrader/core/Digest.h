@@ -9,11 +9,11 @@
 
 // Codes of ClassifyReply.
 enum ReplyClass : int {
-  kReplyNotHttp11 = -1,     // does not begin with "HTTP/1.1"
-  kReplyNoStatus = -2,      // nothing after the protocol
-  kReplyOk = 0,             // status 200
-  kReplyChallenge = 1,      // status 401 with a usable Digest challenge (auth filled)
-  kReplyOtherStatus = 2,    // any other status, or a 401 without a usable challenge
+  kReplyNotHttp11 = -1,   // does not begin with "HTTP/1.1"
+  kReplyNoStatus = -2,    // nothing after the protocol
+  kReplyOk = 0,           // status 200
+  kReplyChallenge = 1,    // status 401 with a usable Digest challenge (auth filled)
+  kReplyOtherStatus = 2,  // any other status, or a 401 without a usable challenge
 };
 
 // Classifies a reply (every byte received); the first WWW-Authenticate header
@@ -35,12 +35,10 @@ using DigestHex = char[33];
 void HexDigest(const unsigned char digest[16], DigestHex& out);
 
 // H(A1); a second MD5 over the raw first digest when the algorithm is "MD5-sess".
-void DigestSessionKey(const char* algorithm, const char* userName, const char* realm,
-                      const char* password, const char* nonce, const char* cnonce,
-                      DigestHex& out);
+void DigestSessionKey(const char* algorithm, const char* userName, const char* realm, const char* password,
+                      const char* nonce, const char* cnonce, DigestHex& out);
 
 // request-digest over H(A1), the nonce and H(A2); with a qop also over nc, cnonce
 // and qop; H(A2) covers the MD5 of the entity body when the qop is "auth-int".
-void DigestResponse(const DigestHex& sessionKey, const char* nonce, const char* nonceCount,
-                    const char* cnonce, const char* qop, const char* method,
-                    const char* digestUri, const char* entityBody, DigestHex& out);
+void DigestResponse(const DigestHex& sessionKey, const char* nonce, const char* nonceCount, const char* cnonce,
+                    const char* qop, const char* method, const char* digestUri, const char* entityBody, DigestHex& out);

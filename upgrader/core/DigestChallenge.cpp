@@ -7,9 +7,7 @@
 namespace {
 
 // RFC 7230 token characters.
-bool IsTokenChar(char c) {
-  return c > ' ' && c < 127 && std::strchr("\"(),/:;<=>?@[\\]{}", c) == nullptr;
-}
+bool IsTokenChar(char c) { return c > ' ' && c < 127 && std::strchr("\"(),/:;<=>?@[\\]{}", c) == nullptr; }
 
 // Blanks, and the line breaks of continuation lines.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -123,8 +121,8 @@ std::optional<DigestChallenge> ReadDigestChallenge(std::string_view header) {
     if (end == ParametersEnd::Malformed) return std::nullopt;
     if (digest) {
       if (!parameters.realm || !parameters.nonce) return std::nullopt;
-      return DigestChallenge{*parameters.realm, *parameters.nonce, parameters.algorithm,
-                             parameters.qop, parameters.opaque};
+      return DigestChallenge{*parameters.realm, *parameters.nonce, parameters.algorithm, parameters.qop,
+                             parameters.opaque};
     }
     if (end == ParametersEnd::End) return std::nullopt;
   }

@@ -19,8 +19,8 @@ bool IsTwoHundredStatusLine(const std::string& line) {
     while (i < line.size() && isdigit(static_cast<unsigned char>(line[i]))) ++i;
     return i > start;
   };
-  if (line.compare(0, 5, "HTTP/") != 0 || !digits() || i >= line.size() || line[i++] != '.' ||
-      !digits() || i >= line.size() || line[i++] != ' ') {
+  if (line.compare(0, 5, "HTTP/") != 0 || !digits() || i >= line.size() || line[i++] != '.' || !digits() ||
+      i >= line.size() || line[i++] != ' ') {
     return false;
   }
   if (line.size() < i + 3 || line[i] != '2' || !isdigit(static_cast<unsigned char>(line[i + 1])) ||
@@ -49,8 +49,7 @@ void FetchWait::Start(const char* reply) {
   std::string refusal = RefusalStatusLine(reply);
   const UpgradeContext& context = Context();
   const uint32_t limit = refusal.empty() ? context.fetchWaitMs : context.fetchWaitAfterRefusalMs;
-  Trace("Waiting %u ms for the read request%s%s\n", limit, refusal.empty() ? "" : " after ",
-        refusal.c_str());
+  Trace("Waiting %u ms for the read request%s%s\n", limit, refusal.empty() ? "" : " after ", refusal.c_str());
   std::lock_guard<std::mutex> lock(mutex_);
   started_ = true;
   startMs_ = GetClock().NowMs();

@@ -32,8 +32,7 @@ const char* ExpectedVersion(UpgradeStage stage) {
 // Up to 10 requests for the device's page; true at the first one answered.
 bool DeviceAnswers(uint32_t localAddress, uint32_t deviceAddress) {
   for (int attempt = 0; attempt < kVerifyAttempts; ++attempt) {
-    int received = GetDeviceRequester().Request(localAddress, kFirstLocalHttpPort,
-                                                deviceAddress, Context().devicePort,
+    int received = GetDeviceRequester().Request(localAddress, kFirstLocalHttpPort, deviceAddress, Context().devicePort,
                                                 "/admin/advanced", ReplyBuffer(), kReplyCapacity);
     if (received > 0) return true;
   }
@@ -42,9 +41,7 @@ bool DeviceAnswers(uint32_t localAddress, uint32_t deviceAddress) {
 
 }  // namespace
 
-const char* StageWord(UpgradeStage stage) {
-  return stage == UpgradeStage::Target ? "Target" : "Transition";
-}
+const char* StageWord(UpgradeStage stage) { return stage == UpgradeStage::Target ? "Target" : "Transition"; }
 
 void OpenDownloadWait(uint16_t servedPort) {
   Ui().OpenDownloadWait(kDownloadWaitCaption, kDownloadWaitRange, servedPort);
@@ -52,16 +49,13 @@ void OpenDownloadWait(uint16_t servedPort) {
 }
 
 void OpenUploadProgress(uint32_t blockCount) {
-  Ui().OpenProgress(UpgradeUi::Progress::UploadProgress, kUploadCaption,
-                    static_cast<int>(blockCount & 0xffff));
+  Ui().OpenProgress(UpgradeUi::Progress::UploadProgress, kUploadCaption, static_cast<int>(blockCount & 0xffff));
 }
 
-void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t bytesAcknowledged,
-                          uint32_t imageSize) {
+void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t bytesAcknowledged, uint32_t imageSize) {
   char title[kProgressTitleCapacity];
   int length = snprintf(title, sizeof title, "Uploading %s Firmware to KIV@%s %u/%u Bytes",
-                        StageWord(Context().Stage()), Context().deviceAddressText,
-                        bytesAcknowledged, imageSize);
+                        StageWord(Context().Stage()), Context().deviceAddressText, bytesAcknowledged, imageSize);
   titleBuffer.assign(title, length < 0 ? 0 : std::min<size_t>(length, sizeof title - 1));
   Ui().SetProgressPosition(UpgradeUi::Progress::UploadProgress, static_cast<int>(block));
   Ui().SetProgressTitle(UpgradeUi::Progress::UploadProgress, titleBuffer);

@@ -10,8 +10,8 @@
 #include "UpgradeContext.h"
 
 constexpr uint32_t kRebootTickMs = 32;
-constexpr uint32_t kRebootWaitTicks = 937;   // just under 30 seconds
-constexpr uint32_t kTickWrap = 1u << 27;     // a 32-bit millisecond clock in 32 ms ticks
+constexpr uint32_t kRebootWaitTicks = 937;  // just under 30 seconds
+constexpr uint32_t kTickWrap = 1u << 27;    // a 32-bit millisecond clock in 32 ms ticks
 constexpr int kVerifyAttempts = 10;
 constexpr int kDownloadWaitRange = 1000;
 constexpr size_t kProgressTitleCapacity = 160;  // the longest title and its zero
@@ -29,8 +29,7 @@ void OpenUploadProgress(uint32_t blockCount);
 // One acknowledged block: bar at block, title "Uploading <stage> Firmware to
 // KIV@<address> <acknowledged>/<size> Bytes". The title is composed in
 // titleBuffer, which keeps its capacity from one block to the next.
-void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t bytesAcknowledged,
-                          uint32_t imageSize);
+void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t bytesAcknowledged, uint32_t imageSize);
 
 // 937 ticks of 32 ms on the clock, shown on the upload window's bar under the
 // title "Updating <stage> Firmware to KIV@<address>".

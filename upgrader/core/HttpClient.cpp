@@ -31,13 +31,10 @@ thread_local bool fatalErrorsDeferred = false;
 
 using Deadline = std::chrono::steady_clock::time_point;
 
-Deadline DeadlineIn(uint32_t ms) {
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-}
+Deadline DeadlineIn(uint32_t ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
 
 int RemainingMs(Deadline deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
 }
 
@@ -68,9 +65,8 @@ bool BindFirstFreePort(int fd, uint32_t localAddress, uint16_t firstLocalPort) {
 // Request line, Host line, the Authorization line once a password is known,
 // and the empty line. Static like every buffer of an exchange.
 int ComposeRequest(uint32_t deviceAddress, const char* path, char* request, size_t capacity) {
-  int length = std::snprintf(request, capacity, "GET %s HTTP/1.1\r\nHost: %u.%u.%u.%u\r\n", path,
-                             deviceAddress >> 24, (deviceAddress >> 16) & 255,
-                             (deviceAddress >> 8) & 255, deviceAddress & 255);
+  int length = std::snprintf(request, capacity, "GET %s HTTP/1.1\r\nHost: %u.%u.%u.%u\r\n", path, deviceAddress >> 24,
+                             (deviceAddress >> 16) & 255, (deviceAddress >> 8) & 255, deviceAddress & 255);
   if (length < 0) return 0;
   size_t used = static_cast<size_t>(length) < capacity ? static_cast<size_t>(length) : capacity - 1;
   AuthState& auth = Context().auth;
@@ -119,16 +115,15 @@ bool ConnectWithin(int fd, const sockaddr_in& device, uint32_t timeoutMs) {
 
 // How the reading of a reply ended.
 enum class ReplyEnd {
-  Closed,    // the device closed the connection (or the socket failed): the reply is complete
-  Full,      // the capacity is used up
-  Silent,    // no byte for the silence bound
-  TooSlow,   // the reply as a whole took longer than its bound
+  Closed,   // the device closed the connection (or the socket failed): the reply is complete
+  Full,     // the capacity is used up
+  Silent,   // no byte for the silence bound
+  TooSlow,  // the reply as a whole took longer than its bound
 };
 
 // Reads until the device closes, the socket fails or the capacity is used up,
 // within the silence and reply bounds.
-ReplyEnd ReadReply(int fd, char* reply, int capacity, const HttpTimeouts& timeouts,
-                   int& received) {
+ReplyEnd ReadReply(int fd, char* reply, int capacity, const HttpTimeouts& timeouts, int& received) {
   received = 0;
   const Deadline replyDeadline = DeadlineIn(timeouts.replyMs);
   while (received < capacity) {
@@ -160,8 +155,7 @@ void WaitOutFailedAttempt(uint32_t startedMs) {
 
 void DeferFatalErrorsOnThisThread() { fatalErrorsDeferred = true; }
 
-int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-                         uint16_t devicePort) {
+int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort) {
   StopHereIfSendGateClosed();  // cancelled: no new connection
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) FailUpgrade("Upgrade Failed: Can't open HTTP socket");
@@ -178,8 +172,8 @@ int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_
   return fd;
 }
 
-int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-            uint16_t devicePort, const char* path, char* reply, int capacity) {
+int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+            const char* path, char* reply, int capacity) {
   if (capacity < 0) capacity = 0;
   // An exchange that receives nothing must not leave the previous reply
   // behind to be classified again.
@@ -202,14 +196,12 @@ int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddre
   const ReplyEnd end = ReadReply(fd, reply, capacity, Context().httpTimeouts, received);
   if (end == ReplyEnd::Silent || end == ReplyEnd::TooSlow) {
     // A device that stalls has not answered, whatever part of a reply it sent.
-    Trace("HTTP reply %s after %d bytes\n", end == ReplyEnd::Silent ? "stalled" : "too slow",
-          received);
+    Trace("HTTP reply %s after %d bytes\n", end == ReplyEnd::Silent ? "stalled" : "too slow", received);
     close(fd);
     reply[0] = '\0';
     return 0;
   }
-  int replyClass = ClassifyReply(std::string_view(reply, static_cast<size_t>(received)),
-                                 Context().auth);
+  int replyClass = ClassifyReply(std::string_view(reply, static_cast<size_t>(received)), Context().auth);
   Trace("HTTP reply %d bytes, class %d\n", received, replyClass);
   close(fd);
   if (replyClass == kReplyChallenge) return -1;

@@ -9,8 +9,7 @@
 // connection fails or takes longer than httpTimeouts.connectMs of the context.
 // Ends the process with an error box when no socket can be made or no port
 // bound. Addresses in host order.
-int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-                         uint16_t devicePort);
+int OpenDeviceConnection(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort);
 
 // A request worker does not show windows: on its thread the two fatal
 // failures above are thrown as FatalUpgradeError, and the thread that started
@@ -27,5 +26,5 @@ void DeferFatalErrorsOnThisThread();
 // (the reply is then emptied); or -1 when it answered with a usable Digest
 // challenge (then AuthState holds the challenge). Every other reply with at
 // least one byte refreshes the device identity.
-int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress,
-            uint16_t devicePort, const char* path, char* reply, int capacity);
+int HttpGet(uint32_t localAddress, uint16_t firstLocalPort, uint32_t deviceAddress, uint16_t devicePort,
+            const char* path, char* reply, int capacity);

@@ -18,9 +18,8 @@ namespace {
 
 int RequestDevice(const char* path) {
   UpgradeContext& context = Context();
-  return GetDeviceRequester().Request(context.localAddress, kFirstLocalHttpPort,
-                                      context.deviceAddress, context.devicePort, path,
-                                      ReplyBuffer(), kReplyCapacity);
+  return GetDeviceRequester().Request(context.localAddress, kFirstLocalHttpPort, context.deviceAddress,
+                                      context.devicePort, path, ReplyBuffer(), kReplyCapacity);
 }
 
 // Nothing is left to do here and nothing wakes this thread.
@@ -55,17 +54,15 @@ UpgradeConfirmation MakeConfirmation() {
   confirmation.twoStages = context.Stage() == UpgradeStage::Transition;
   if (confirmation.twoStages) confirmation.transitionVersion = context.transitionVersion;
   confirmation.imageProductName = context.imageProductName;
-  confirmation.productMismatch =
-      !ProductsMatch(context.identity.productName, context.imageProductName);
+  confirmation.productMismatch = !ProductsMatch(context.identity.productName, context.imageProductName);
   return confirmation;
 }
 
 std::string UpgradeRequestPath(uint16_t port) {
   const uint32_t a = Context().localAddress;
   char path[256];
-  std::snprintf(path, sizeof path, "/admin/upgrade?tftp://%u.%u.%u.%u:%u%s", a >> 24,
-                (a >> 16) & 255, (a >> 8) & 255, a & 255, static_cast<unsigned>(port),
-                Context().tftpFileName.Get().c_str());
+  std::snprintf(path, sizeof path, "/admin/upgrade?tftp://%u.%u.%u.%u:%u%s", a >> 24, (a >> 16) & 255, (a >> 8) & 255,
+                a & 255, static_cast<unsigned>(port), Context().tftpFileName.Get().c_str());
   return path;
 }
 

@@ -16,14 +16,12 @@
 #include "Platform.h"
 
 const ProductRow ProductTable[16] = {
-    {"kiv0800", 7, "KIV-800", false},       {"kiv0350", 7, "KIV-340/350", false},
-    {"kiv0365", 7, "KIV-365", false},       {"kiv0377", 7, "KIV-377", false},
-    {"mIrDaN3", 7, "KIV-63/KIV-61", true},  {"mIrD455", 7, "KIV-45", true},
-    {"RmIrDaW", 7, "KIV-64/KIV-62", true},  {"mIrDaN8", 7, "KIV-88", true},
-    {"mirdan", 6, "KIV-29", true},          {"kiv0530", 7, "KIV-530", false},
-    {"kiv0535", 7, "KIV-535", false},       {"kiv0835", 7, "KIV-835", false},
-    {"KiV1700t", 8, "KIV1700", false},      {"kiv1700", 7, "KIV-1700", false},
-    {"HaLvOrN", 7, "QB4", false},           {"HnTqW5Rx", 8, "QB5", false},
+    {"kiv0800", 7, "KIV-800", false},      {"kiv0350", 7, "KIV-340/350", false},  {"kiv0365", 7, "KIV-365", false},
+    {"kiv0377", 7, "KIV-377", false},      {"mIrDaN3", 7, "KIV-63/KIV-61", true}, {"mIrD455", 7, "KIV-45", true},
+    {"RmIrDaW", 7, "KIV-64/KIV-62", true}, {"mIrDaN8", 7, "KIV-88", true},        {"mirdan", 6, "KIV-29", true},
+    {"kiv0530", 7, "KIV-530", false},      {"kiv0535", 7, "KIV-535", false},      {"kiv0835", 7, "KIV-835", false},
+    {"KiV1700t", 8, "KIV1700", false},     {"kiv1700", 7, "KIV-1700", false},     {"HaLvOrN", 7, "QB4", false},
+    {"HnTqW5Rx", 8, "QB5", false},
 };
 
 namespace {
@@ -158,8 +156,7 @@ void LoadCarriedFirmware(const CarriedFirmware& firmware) {
   context.SetStage(firmware.startStage);
   LoadImage(firmware.target, context.targetImage, context.targetHeader, context.targetVersion);
   if (context.Stage() == UpgradeStage::Transition) {
-    LoadImage(firmware.transition, context.transitionImage, context.transitionHeader,
-              context.transitionVersion);
+    LoadImage(firmware.transition, context.transitionImage, context.transitionHeader, context.transitionVersion);
   }
   IdentifyProduct(context.targetHeader);
 }

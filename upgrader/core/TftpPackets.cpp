@@ -71,8 +71,7 @@ TftpOptions ReadOptions(const unsigned char* datagram, int length, int offset) {
 }  // namespace
 
 TftpOpcode OpcodeOf(const unsigned char* datagram, int length) {
-  return length >= 2 ? static_cast<TftpOpcode>((datagram[0] << 8) | datagram[1])
-                     : TftpOpcode::None;
+  return length >= 2 ? static_cast<TftpOpcode>((datagram[0] << 8) | datagram[1]) : TftpOpcode::None;
 }
 
 const char* RequestedName(const unsigned char* datagram, int length) {
@@ -86,15 +85,24 @@ int32_t AcknowledgedBlock(const unsigned char* datagram, int length) {
   return (datagram[2] << 8) | datagram[3];
 }
 
-bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName,
-                      TftpReadRequest& request) {
+bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName, TftpReadRequest& request) {
   switch (OpcodeOf(datagram, length)) {
-    case TftpOpcode::ReadRequest: break;
-    case TftpOpcode::WriteRequest: Trace("TFTP Rx WRQ?\n"); return false;
-    case TftpOpcode::Data: Trace("TFTP Rx Data?\n"); return false;
-    case TftpOpcode::Ack: Trace("TFTP Rx ACK?\n"); return false;
-    case TftpOpcode::Error: Trace("TFTP Rx Error?\n"); return false;
-    default: return false;
+    case TftpOpcode::ReadRequest:
+      break;
+    case TftpOpcode::WriteRequest:
+      Trace("TFTP Rx WRQ?\n");
+      return false;
+    case TftpOpcode::Data:
+      Trace("TFTP Rx Data?\n");
+      return false;
+    case TftpOpcode::Ack:
+      Trace("TFTP Rx ACK?\n");
+      return false;
+    case TftpOpcode::Error:
+      Trace("TFTP Rx Error?\n");
+      return false;
+    default:
+      return false;
   }
   int end = 0;
   const char* name = TextAt(datagram, length, 2, end);
@@ -129,8 +137,7 @@ size_t BuildOack(unsigned char* packet, uint32_t imageSize, std::optional<uint32
   return length;
 }
 
-size_t BuildDataPacket(unsigned char* packet, uint32_t blockNumber, const unsigned char* data,
-                       uint32_t size) {
+size_t BuildDataPacket(unsigned char* packet, uint32_t blockNumber, const unsigned char* data, uint32_t size) {
   PutOpcode(packet, TftpOpcode::Data);
   PutNumber(packet + 2, blockNumber);
   if (size > 0) memcpy(packet + 4, data, size);

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-constexpr int kTftpPacketCapacity = 1024;  // longer datagrams are discarded
-constexpr uint32_t kTftpBlockSize = 512;    // the block size unless "blksize" is granted
+constexpr int kTftpPacketCapacity = 1024;      // longer datagrams are discarded
+constexpr uint32_t kTftpBlockSize = 512;       // the block size unless "blksize" is granted
 constexpr size_t kTftpFileNameCapacity = 128;  // the name and its zero byte
 
 // The range of "blksize" values a client may ask for.
@@ -70,17 +70,14 @@ int32_t AcknowledgedBlock(const unsigned char* datagram, int length);
 // expectedName (exact, case-sensitive), with request's name and options filled
 // in (not its source). The mode is not examined, nor any option but
 // "blksize" (its name in any case). Traces what it refuses or ignores.
-bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName,
-                      TftpReadRequest& request);
+bool ParseReadRequest(const unsigned char* datagram, int length, const char* expectedName, TftpReadRequest& request);
 
 // Build one packet at the start of packet (kTftpLargestPacket bytes) and
 // return its length. The OACK always grants "tsize" (the image size) and
 // "timeout" ("5"), whatever the request asked for, and "blksize" last when
 // blockSize is given.
-size_t BuildOack(unsigned char* packet, uint32_t imageSize,
-                 std::optional<uint32_t> blockSize = std::nullopt);
-size_t BuildDataPacket(unsigned char* packet, uint32_t blockNumber, const unsigned char* data,
-                       uint32_t size);
+size_t BuildOack(unsigned char* packet, uint32_t imageSize, std::optional<uint32_t> blockSize = std::nullopt);
+size_t BuildDataPacket(unsigned char* packet, uint32_t blockNumber, const unsigned char* data, uint32_t size);
 // message: at most 200 characters.
 size_t BuildErrorPacket(unsigned char* packet, uint16_t code, const char* message);
 

@@ -47,8 +47,7 @@ void SetNonBlocking(int socket) {
 
 // Reads one waiting datagram into buffer. Returns its length (more than the
 // buffer holds when it was too long; it is then discarded), or kNothingWaiting.
-int ReceiveDatagram(int socket, unsigned char* buffer, uint32_t& fromAddress,
-                    uint16_t& fromPort) {
+int ReceiveDatagram(int socket, unsigned char* buffer, uint32_t& fromAddress, uint16_t& fromPort) {
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
   ssize_t n = recvfrom(socket, buffer, kTftpPacketCapacity, MSG_DONTWAIT | MSG_TRUNC,
@@ -60,8 +59,7 @@ int ReceiveDatagram(int socket, unsigned char* buffer, uint32_t& fromAddress,
 }
 
 // One datagram; the send result is not examined.
-void SendPacket(int socket, const unsigned char* packet, size_t length, uint32_t address,
-                uint16_t port) {
+void SendPacket(int socket, const unsigned char* packet, size_t length, uint32_t address, uint16_t port) {
   sockaddr_in to = MakeAddress(address, port);
   SendPermit permit;
   (void)sendto(socket, packet, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -76,8 +74,8 @@ void SendPacket(int socket, const unsigned char* packet, size_t length, uint32_t
 // user named is served.
 bool IsFromDeviceAddress(uint32_t address, uint16_t port) {
   if (address == Context().deviceAddress) return true;
-  Trace("TFTP datagram from %u.%u.%u.%u:%u ignored: not the device\n", address >> 24,
-        (address >> 16) & 255, (address >> 8) & 255, address & 255, static_cast<unsigned>(port));
+  Trace("TFTP datagram from %u.%u.%u.%u:%u ignored: not the device\n", address >> 24, (address >> 16) & 255,
+        (address >> 8) & 255, address & 255, static_cast<unsigned>(port));
   return false;
 }
 
@@ -86,8 +84,8 @@ bool IsFromDeviceAddress(uint32_t address, uint16_t port) {
 // both directions: it holds the largest block, and reads no datagram longer
 // than kTftpPacketCapacity.
 struct TransferSession {
-  TransferSession(const TftpListener& listener, const TftpReadRequest& request,
-                  const unsigned char* image, uint32_t imageSize)
+  TransferSession(const TftpListener& listener, const TftpReadRequest& request, const unsigned char* image,
+                  uint32_t imageSize)
       : transfer(image, imageSize, request.fileName, request.options,
                  BlockSizeCapToward(request.address, request.port)),
         socket(listener.socket),
@@ -111,8 +109,7 @@ void SendCurrentPacket(TransferSession& session) {
 
 void ReportProgress(TransferSession& session) {
   const TftpTransfer& transfer = session.transfer;
-  ReportUploadProgress(session.title, transfer.Position().block, transfer.BytesAcknowledged(),
-                       transfer.ImageSize());
+  ReportUploadProgress(session.title, transfer.Position().block, transfer.BytesAcknowledged(), transfer.ImageSize());
 }
 
 // Waits for what happens next: a datagram, classified, or the end of the
@@ -126,8 +123,7 @@ TransferEvent AwaitEvent(TransferSession& session, uint32_t intervalStartMs) {
     uint16_t fromPort = 0;
     const int length = ReceiveDatagram(session.socket, session.packet, fromAddress, fromPort);
     if (length == kNothingWaiting) continue;
-    const bool fromDevice =
-        fromAddress == session.deviceAddress && fromPort == session.devicePort;
+    const bool fromDevice = fromAddress == session.deviceAddress && fromPort == session.devicePort;
     if (!fromDevice && length <= kTftpPacketCapacity) {
       Trace("Unknown source request in session: %x:%u", fromAddress, fromPort);
     }
@@ -136,8 +132,7 @@ TransferEvent AwaitEvent(TransferSession& session, uint32_t intervalStartMs) {
 }
 
 // Carries out one action of the transfer; true when the transfer has ended.
-bool CarryOut(TransferSession& session, TransferEvent event, TransferAction action,
-              uint32_t& intervalStartMs) {
+bool CarryOut(TransferSession& session, TransferEvent event, TransferAction action, uint32_t& intervalStartMs) {
   const TftpTransfer& transfer = session.transfer;
   switch (action) {
     case TransferAction::Wait:
@@ -184,9 +179,8 @@ uint32_t BlockSizeCapToward(uint32_t address, uint16_t port) {
   const sockaddr_in to = MakeAddress(address, port);
   int mtu = 0;
   socklen_t length = sizeof mtu;
-  const bool known =
-      connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
-      getsockopt(probe, IPPROTO_IP, IP_MTU, &mtu, &length) == 0;
+  const bool known = connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+                     getsockopt(probe, IPPROTO_IP, IP_MTU, &mtu, &length) == 0;
   close(probe);
   return known ? BlockSizeCapForMtu(mtu) : kTftpBlockSizeCeiling;
 }
@@ -284,12 +278,10 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
     uint32_t fromAddress = 0;
     uint16_t fromPort = 0;
     int length = ReceiveDatagram(listener.socket, listener.receiveBuffer, fromAddress, fromPort);
-    if (length == kNothingWaiting || length > kTftpPacketCapacity ||
-        !IsFromDeviceAddress(fromAddress, fromPort)) {
+    if (length == kNothingWaiting || length > kTftpPacketCapacity || !IsFromDeviceAddress(fromAddress, fromPort)) {
       continue;
     }
-    if (ParseReadRequest(listener.receiveBuffer, length, Context().tftpFileName.Get().c_str(),
-                         request)) {
+    if (ParseReadRequest(listener.receiveBuffer, length, Context().tftpFileName.Get().c_str(), request)) {
       request.address = fromAddress;
       request.port = fromPort;
       return true;
@@ -299,24 +291,22 @@ bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int wait
 
 void RunTftpTransfer(const TftpListener& listener, const TftpReadRequest& request) {
   const UpgradeContext& context = Context();
-  const CarriedImage& image = context.Stage() == UpgradeStage::Target ? context.targetImage
-                                                                       : context.transitionImage;
+  const CarriedImage& image = context.Stage() == UpgradeStage::Target ? context.targetImage : context.transitionImage;
   const bool completed = ServeImage(listener, request, image.data, image.size);
   // Verified at the address the user named, which is the one the request
   // came from.
   FinishStage(listener.localAddress, Context().deviceAddress, completed);
 }
 
-bool ServeImage(const TftpListener& listener, const TftpReadRequest& request,
-                const unsigned char* image, uint32_t imageSize) {
-  std::unique_ptr<TransferSession> session(
-      new (std::nothrow) TransferSession(listener, request, image, imageSize));
+bool ServeImage(const TftpListener& listener, const TftpReadRequest& request, const unsigned char* image,
+                uint32_t imageSize) {
+  std::unique_ptr<TransferSession> session(new (std::nothrow) TransferSession(listener, request, image, imageSize));
   if (!session) ShowFailureAndEnd("Upgrade Failed: Can't malloc for TFTP session");
   const TftpTransfer& transfer = session->transfer;
   const TftpNegotiation& negotiation = transfer.Negotiation();
   const uint32_t blockCount = transfer.Position().blockCount;
-  Trace("++++size %d, %d, %d\n", static_cast<int>(imageSize),
-        static_cast<int>(imageSize % negotiation.blockSize), static_cast<int>(blockCount));
+  Trace("++++size %d, %d, %d\n", static_cast<int>(imageSize), static_cast<int>(imageSize % negotiation.blockSize),
+        static_cast<int>(blockCount));
   if (negotiation.blockSizeGranted && !negotiation.refused) {
     Trace("Block size %u (%u asked)\n", negotiation.blockSize, request.options.blockSize);
   }

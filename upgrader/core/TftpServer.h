@@ -70,5 +70,5 @@ uint32_t BlockSizeCapToward(uint32_t address, uint16_t port);
 
 // Serves image to the requester from the listener's socket, with the upload
 // window. True when every block was acknowledged.
-bool ServeImage(const TftpListener& listener, const TftpReadRequest& request,
-                const unsigned char* image, uint32_t imageSize);
+bool ServeImage(const TftpListener& listener, const TftpReadRequest& request, const unsigned char* image,
+                uint32_t imageSize);

@@ -9,8 +9,8 @@ namespace {
 constexpr const char* kBlockSizeRefusal = "Block size too small: more than 65535 blocks";
 
 bool IsAwaiting(TransferState state) {
-  return state == TransferState::AwaitingOptionAck ||
-         state == TransferState::AwaitingPlainStart || state == TransferState::AwaitingDataAck;
+  return state == TransferState::AwaitingOptionAck || state == TransferState::AwaitingPlainStart ||
+         state == TransferState::AwaitingDataAck;
 }
 
 uint32_t BlockCount(uint32_t imageSize, uint32_t blockSize) { return imageSize / blockSize + 1; }
@@ -62,13 +62,12 @@ TftpNegotiation Negotiate(const TftpOptions& options, uint32_t imageSize, uint32
   return negotiation;
 }
 
-TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fileName,
-                               const unsigned char* datagram, int length, bool fromDevice) {
+TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fileName, const unsigned char* datagram,
+                               int length, bool fromDevice) {
   if (!fromDevice || length < 0 || length > kTftpPacketCapacity) return TransferEvent::Ignored;
   const int32_t acknowledged = AcknowledgedBlock(datagram, length);
   if (acknowledged >= 0) {
-    return static_cast<uint32_t>(acknowledged) == position.block ? TransferEvent::Ack
-                                                                 : TransferEvent::OtherAck;
+    return static_cast<uint32_t>(acknowledged) == position.block ? TransferEvent::Ack : TransferEvent::OtherAck;
   }
   const char* name = RequestedName(datagram, length);
   if (name && strcmp(name, fileName) == 0) return TransferEvent::RepeatedRequest;
@@ -77,15 +76,12 @@ TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fil
 
 TftpTransfer::TftpTransfer(const unsigned char* image, uint32_t imageSize, const char* fileName,
                            const TftpOptions& options, uint32_t blockSizeCap)
-    : image_(image),
-      imageSize_(imageSize),
-      negotiation_(Negotiate(options, imageSize, blockSizeCap)) {
+    : image_(image), imageSize_(imageSize), negotiation_(Negotiate(options, imageSize, blockSizeCap)) {
   snprintf(fileName_, sizeof fileName_, "%s", fileName);
   if (negotiation_.refused) {
     position_.state = TransferState::OptionsRefused;
   } else {
-    position_.state = options.requested ? TransferState::AwaitingOptionAck
-                                        : TransferState::AwaitingPlainStart;
+    position_.state = options.requested ? TransferState::AwaitingOptionAck : TransferState::AwaitingPlainStart;
   }
   position_.blockCount = BlockCount(imageSize, negotiation_.blockSize);
 }
@@ -102,8 +98,7 @@ size_t TftpTransfer::BuildCurrentPacket(unsigned char* packet) const {
   }
   if (position_.block == 0) {
     return BuildOack(packet, imageSize_,
-                     negotiation_.blockSizeGranted ? std::optional(negotiation_.blockSize)
-                                                   : std::nullopt);
+                     negotiation_.blockSizeGranted ? std::optional(negotiation_.blockSize) : std::nullopt);
   }
   const uint32_t offset = (position_.block - 1) * negotiation_.blockSize;
   return BuildDataPacket(packet, position_.block, image_ + offset, CurrentBlockSize());
@@ -117,6 +112,5 @@ uint32_t TftpTransfer::BytesAcknowledged() const {
 
 uint32_t TftpTransfer::CurrentBlockSize() const {
   if (position_.block == 0) return 0;
-  return position_.block == position_.blockCount ? imageSize_ % negotiation_.blockSize
-                                                  : negotiation_.blockSize;
+  return position_.block == position_.blockCount ? imageSize_ % negotiation_.blockSize : negotiation_.blockSize;
 }

@@ -46,7 +46,7 @@
 #include "TftpPackets.h"
 
 constexpr uint32_t kTftpResendAfterMs = 100;  // a resend interval
-constexpr uint32_t kTftpRetryLimit = 30;       // the transfer fails at the 30th silent interval
+constexpr uint32_t kTftpRetryLimit = 30;      // the transfer fails at the 30th silent interval
 constexpr uint32_t kTftpLargestBlockCount = 65535;
 
 enum class TransferState {
@@ -95,8 +95,8 @@ TransferStep Step(const TransferPosition& position, TransferEvent event);
 // How a read request is answered.
 struct TftpNegotiation {
   uint32_t blockSize = kTftpBlockSize;  // the size of every block but the last
-  bool blockSizeGranted = false;         // the OACK names "blksize"
-  bool refused = false;                  // ERROR 8 instead of the OACK
+  bool blockSizeGranted = false;        // the OACK names "blksize"
+  bool refused = false;                 // ERROR 8 instead of the OACK
 
   bool operator==(const TftpNegotiation&) const = default;
 };
@@ -109,8 +109,8 @@ TftpNegotiation Negotiate(const TftpOptions& options, uint32_t imageSize, uint32
 // What one datagram means at that position. fromDevice: it came from the
 // address and port of the accepted request; fileName: the name it asked for.
 // Block numbers are compared whole, so they never wrap.
-TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fileName,
-                               const unsigned char* datagram, int length, bool fromDevice);
+TransferEvent ClassifyDatagram(const TransferPosition& position, const char* fileName, const unsigned char* datagram,
+                               int length, bool fromDevice);
 
 // A transfer of one image: its position and what follows from it (the bytes
 // of each block, the packet to send).
@@ -118,8 +118,8 @@ class TftpTransfer {
  public:
   // The build refuses images of 65,535 blocks of 512 bytes or more, so the
   // last block number of a transfer without "blksize" fits in 16 bits.
-  TftpTransfer(const unsigned char* image, uint32_t imageSize, const char* fileName,
-               const TftpOptions& options, uint32_t blockSizeCap);
+  TftpTransfer(const unsigned char* image, uint32_t imageSize, const char* fileName, const TftpOptions& options,
+               uint32_t blockSizeCap);
 
   TransferEvent Classify(const unsigned char* datagram, int length, bool fromDevice) const {
     return ClassifyDatagram(position_, fileName_, datagram, length, fromDevice);

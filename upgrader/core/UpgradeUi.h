@@ -23,9 +23,9 @@
 
 // What the address window shows.
 struct AddressPrompt {
-  std::string productName;    // of the carried image, in the title
-  bool phone = false;         // the image is for a phone: its help text and picture
-  std::string targetVersion;  // the version the device will get
+  std::string productName;                  // of the carried image, in the title
+  bool phone = false;                       // the image is for a phone: its help text and picture
+  std::string targetVersion;                // the version the device will get
   std::vector<std::string> localAddresses;  // the PC's addresses, dotted; the first is chosen
   // What the address entry starts with, selected so that typing replaces it;
   // empty: nothing. A front end that remembers the last address puts it here.
@@ -36,7 +36,7 @@ struct AddressPrompt {
 struct AddressEntry {
   static constexpr int kMaxChars = 31;  // of the address; longer entries are cut
   std::string deviceAddress;            // as typed
-  int localAddressIndex = -1;  // the PC address chosen, into localAddresses; -1: none
+  int localAddressIndex = -1;           // the PC address chosen, into localAddresses; -1: none
 };
 
 // What the user entered in the password window.
@@ -75,8 +75,7 @@ class UpgradeUi {
   virtual int WarningDialog(const std::string& productName) = 0;
   // On OK the window hands the entry to accept; when that refuses, it shows
   // "Invalid IP Address" and stays open. 1 once an entry was accepted.
-  virtual int AddressDialog(const AddressPrompt& prompt,
-                            const std::function<bool(const AddressEntry&)>& accept) = 0;
+  virtual int AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) = 0;
   // Cancel ends the process through UserAbort() and does not come back. A
   // front end with no entry to give returns none: the upgrade then ends as
   // cancelled. The flow calls the form with the prompt; a front end that shows

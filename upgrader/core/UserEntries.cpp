@@ -1,7 +1,7 @@
 #include "UserEntries.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -48,8 +48,8 @@ uint32_t ParseDottedAddress(const std::string& text) {
 
 std::string DottedAddress(uint32_t address) {
   char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 255,
-                (address >> 8) & 255, address & 255);
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
+                address & 255);
   return text;
 }
 
@@ -61,13 +61,11 @@ std::string MakeTftpFileName(int stageDigit) {
 
 bool AcceptDeviceAddress(const std::string& addressText, int selectedLocalIndex) {
   UpgradeContext& context = Context();
-  CopyCut(context.deviceAddressText, sizeof context.deviceAddressText, addressText,
-          AddressEntry::kMaxChars);
+  CopyCut(context.deviceAddressText, sizeof context.deviceAddressText, addressText, AddressEntry::kMaxChars);
   context.deviceAddress = ParseDottedAddress(context.deviceAddressText);
   if (context.deviceAddress == 0) return false;
   context.tftpFileName.Set(MakeTftpFileName(static_cast<int>(context.Stage())));
-  if (selectedLocalIndex >= 0 && selectedLocalIndex < 8 &&
-      context.localAddresses[selectedLocalIndex] != 0) {
+  if (selectedLocalIndex >= 0 && selectedLocalIndex < 8 && context.localAddresses[selectedLocalIndex] != 0) {
     context.localAddress = context.localAddresses[selectedLocalIndex];
   }
   return true;

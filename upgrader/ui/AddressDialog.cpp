@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <mutex>
 
 #include "DialogUnits.h"
@@ -47,22 +46,19 @@ QString Caption(const AddressPrompt& prompt) {
 
 }  // namespace
 
-AddressDialog::AddressDialog(const AddressPrompt& prompt,
-                             std::function<bool(const AddressEntry&)> accept)
-    : TemplateDialog(prompt.phone ? 164 : 165, prompt.phone ? 178 : 181, Caption(prompt)),
-      accept_(std::move(accept)) {
+AddressDialog::AddressDialog(const AddressPrompt& prompt, std::function<bool(const AddressEntry&)> accept)
+    : TemplateDialog(prompt.phone ? 164 : 165, prompt.phone ? 178 : 181, Caption(prompt)), accept_(std::move(accept)) {
   AddTextBox(1007, 13, 6, 139, 16, kIntroText);
-  AddReadOnlyLine(1015, 37, 28, 89, 14,
-                  QStringLiteral("Version %1").arg(QString::fromStdString(prompt.targetVersion)),
+  AddReadOnlyLine(1015, 37, 28, 89, 14, QStringLiteral("Version %1").arg(QString::fromStdString(prompt.targetVersion)),
                   false);
 
   LoadPictures();
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("picture"));
   picture->setGeometry(DialogRect(119, 18, 20, 20));
-  picture->setPixmap(QPixmap(prompt.phone ? QStringLiteral(":/pictures/phone.png")
-                                          : QStringLiteral(":/pictures/adapter.png"))
-                         .scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  picture->setPixmap(
+      QPixmap(prompt.phone ? QStringLiteral(":/pictures/phone.png") : QStringLiteral(":/pictures/adapter.png"))
+          .scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
   AddTextBox(1008, 13, 42, 148, 56, prompt.phone ? kPhoneHelpText : kAdapterHelpText);
   addressEntry_ = AddEntry(1000, 26, 103, 109, 15, QString());
@@ -93,8 +89,8 @@ void AddressDialog::Accept() {
     done(1);
     return;
   }
-  QMessageBox refusal(QMessageBox::NoIcon, QStringLiteral("Error"),
-                      QStringLiteral("Invalid IP Address"), QMessageBox::Ok, this);
+  QMessageBox refusal(QMessageBox::NoIcon, QStringLiteral("Error"), QStringLiteral("Invalid IP Address"),
+                      QMessageBox::Ok, this);
   refusal.setTextFormat(Qt::PlainText);
   refusal.exec();
   addressEntry_->setFocus();

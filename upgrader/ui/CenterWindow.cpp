@@ -11,8 +11,7 @@ void CenterWindow(QWidget* window) {
   if (!screen) return;
   const QRect area = screen->geometry();
   const QSize size = window->frameGeometry().size();
-  window->move(area.x() + (area.width() - size.width()) / 2,
-               area.y() + (area.height() - size.height()) / 2);
+  window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
   window->raise();
 }
 

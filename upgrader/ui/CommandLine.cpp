@@ -22,15 +22,15 @@ std::string CarriedFirmwareText() {
   return text;
 }
 
-std::string VersionText() {
-  return std::string("KivUpgrade " KIV_VERSION "\ncarries ") + CarriedFirmwareText() + "\n";
-}
+std::string VersionText() { return std::string("KivUpgrade " KIV_VERSION "\ncarries ") + CarriedFirmwareText() + "\n"; }
 
 std::string HelpText() {
   return "Usage: KivUpgrade [--help] [--version] [Qt options such as -platform NAME]\n"
          "\n"
          "Upgrades a Varnel KIV device with the firmware this program carries\n"
-         "(" + CarriedFirmwareText() + ").\n"
+         "(" +
+         CarriedFirmwareText() +
+         ").\n"
          "It asks for the device's IP address, reads the device's identity over HTTP\n"
          "(port 80; the administrator's password is asked for when the device wants\n"
          "one, and kept in memory only), shows what it found and, once you click\n"
@@ -74,13 +74,11 @@ std::optional<TerminalAnswer> AnswerCommandLine(int argc, const char* const* arg
                                                 const CommandLineEnvironment& environment) {
   if (Asks(argc, argv, "--help", "-h")) return TerminalAnswer{0, HelpText(), ""};
   if (Asks(argc, argv, "--version", nullptr)) return TerminalAnswer{0, VersionText(), ""};
-  if (NeedsDisplay(argc, argv, environment) && environment.display.empty() &&
-      environment.waylandDisplay.empty()) {
-    return TerminalAnswer{
-        1, "",
-        "KivUpgrade: there is no display to show its windows on (neither DISPLAY nor\n"
-        "WAYLAND_DISPLAY is set). Start it from a graphical session; on a server, use\n"
-        "the command-line upgrader kiv-upgrade instead.\n"};
+  if (NeedsDisplay(argc, argv, environment) && environment.display.empty() && environment.waylandDisplay.empty()) {
+    return TerminalAnswer{1, "",
+                          "KivUpgrade: there is no display to show its windows on (neither DISPLAY nor\n"
+                          "WAYLAND_DISPLAY is set). Start it from a graphical session; on a server, use\n"
+                          "the command-line upgrader kiv-upgrade instead.\n"};
   }
   return std::nullopt;
 }

@@ -11,8 +11,6 @@ QRect DialogRect(int x, int y, int width, int height) {
   return QRect(HorizontalUnits(x), VerticalUnits(y), HorizontalUnits(width), VerticalUnits(height));
 }
 
-QSize DialogSize(int width, int height) {
-  return QSize(HorizontalUnits(width), VerticalUnits(height));
-}
+QSize DialogSize(int width, int height) { return QSize(HorizontalUnits(width), VerticalUnits(height)); }
 
 }  // namespace kivui

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 namespace kivui {
 
 const char* const kPasswordHelpText =
@@ -41,8 +40,7 @@ PasswordDialog::PasswordDialog(const PasswordPrompt& prompt)
   passwordEntry_->setMaxLength(PasswordEntry::kMaxChars);
   if (prompt.refused) {
     // In the gap between the fields and the buttons, so the window keeps its size.
-    AddWarning(QStringLiteral("refused"), 15, 201, 165, 9,
-               QString::fromUtf8(kPasswordRefusedText));
+    AddWarning(QStringLiteral("refused"), 15, 201, 165, 9, QString::fromUtf8(kPasswordRefusedText));
   }
   QPushButton* ok = AddButton(1, 32, 210, 50, 14, QStringLiteral("OK"));
   QPushButton* cancel = AddButton(2, 104, 210, 50, 14, QStringLiteral("Cancel"));

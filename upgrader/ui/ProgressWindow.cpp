@@ -10,9 +10,7 @@ ProgressWindow::ProgressWindow(int widthUnits, int heightUnits, const QString& c
   setModal(false);
 }
 
-void ProgressWindow::SetCancelHandler(std::function<void()> handler) {
-  cancelHandler_ = std::move(handler);
-}
+void ProgressWindow::SetCancelHandler(std::function<void()> handler) { cancelHandler_ = std::move(handler); }
 
 void ProgressWindow::SetRange(int rangeMax) { bar_->setRange(0, rangeMax); }
 
@@ -29,9 +27,7 @@ void ProgressWindow::reject() {
   if (cancelHandler_) cancelHandler_();
 }
 
-void ProgressWindow::PlaceBar(int x, int y, int width, int height) {
-  bar_ = AddProgressBar(1010, x, y, width, height);
-}
+void ProgressWindow::PlaceBar(int x, int y, int width, int height) { bar_ = AddProgressBar(1010, x, y, width, height); }
 
 void ProgressWindow::PlaceCancel(int x, int y, int width, int height) {
   QPushButton* cancel = AddButton(2, x, y, width, height, QStringLiteral("Cancel"));

@@ -2,7 +2,6 @@
 
 #include <QThread>
 #include <QTimer>
-
 #include <chrono>
 #include <thread>
 
@@ -56,8 +55,7 @@ int QtUpgradeUi::WarningDialog(const std::string& productName) {
 
 // The entry starts with the last address accepted in an earlier run, and an
 // accepted address is kept for the next one.
-int QtUpgradeUi::AddressDialog(const AddressPrompt& prompt,
-                               const std::function<bool(const AddressEntry&)>& accept) {
+int QtUpgradeUi::AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) {
   return RunOnGuiThread([&prompt, &accept] {
     AddressPrompt offered = prompt;
     if (offered.offeredAddress.empty()) {
@@ -114,9 +112,12 @@ void QtUpgradeUi::OpenProgress(Progress window, const std::string& title, int ra
   const QString caption = QString::fromStdString(title);
   Open(window, rangeMax, [window, caption]() -> std::unique_ptr<ProgressWindow> {
     switch (window) {
-      case Progress::Wait: return std::make_unique<WaitDialog>(caption);
-      case Progress::DownloadWait: return std::make_unique<DownloadWaitDialog>(caption);
-      case Progress::UploadProgress: return std::make_unique<UploadProgressDialog>(caption);
+      case Progress::Wait:
+        return std::make_unique<WaitDialog>(caption);
+      case Progress::DownloadWait:
+        return std::make_unique<DownloadWaitDialog>(caption);
+      case Progress::UploadProgress:
+        return std::make_unique<UploadProgressDialog>(caption);
     }
     return nullptr;
   });
@@ -124,13 +125,11 @@ void QtUpgradeUi::OpenProgress(Progress window, const std::string& title, int ra
 
 void QtUpgradeUi::OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) {
   const QString caption = QString::fromStdString(title);
-  Open(Progress::DownloadWait, rangeMax, [caption, servedPort] {
-    return std::make_unique<DownloadWaitDialog>(caption, servedPort);
-  });
+  Open(Progress::DownloadWait, rangeMax,
+       [caption, servedPort] { return std::make_unique<DownloadWaitDialog>(caption, servedPort); });
 }
 
-void QtUpgradeUi::Open(Progress window, int rangeMax,
-                       std::function<std::unique_ptr<ProgressWindow>()> make) {
+void QtUpgradeUi::Open(Progress window, int rangeMax, std::function<std::unique_ptr<ProgressWindow>()> make) {
   RunOnGuiThread([this, window, rangeMax, &make] {
     ProgressSlot& slot = Slot(window);
     {
@@ -193,7 +192,8 @@ void QtUpgradeUi::PostUpdate(Progress window) {
     if (slot.updatePosted) return;
     slot.updatePosted = true;
   }
-  QMetaObject::invokeMethod(this, [this, window] { ApplyUpdateInTime(window); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, window] { ApplyUpdateInTime(window); }, Qt::QueuedConnection);
 }
 
 // Until the update is applied, the core posts no other: the values it reports
@@ -240,8 +240,6 @@ void QtUpgradeUi::CloseProgress(Progress window) {
   });
 }
 
-ProgressWindow* QtUpgradeUi::Window(Progress window) const {
-  return slots_[static_cast<int>(window)].window.get();
-}
+ProgressWindow* QtUpgradeUi::Window(Progress window) const { return slots_[static_cast<int>(window)].window.get(); }
 
 }  // namespace kivui

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -42,8 +41,7 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   ~QtUpgradeUi() override;
 
   int WarningDialog(const std::string& productName) override;
-  int AddressDialog(const AddressPrompt& prompt,
-                    const std::function<bool(const AddressEntry&)>& accept) override;
+  int AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) override;
   using UpgradeUi::PasswordDialog;
   std::optional<PasswordEntry> PasswordDialog(const PasswordPrompt& prompt) override;
   int ConfirmDialog(const UpgradeConfirmation& confirmation) override;

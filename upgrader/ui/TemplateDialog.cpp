@@ -22,8 +22,8 @@ QString ScreenText(const QString& text) {
 QString ControlName(int id) { return QStringLiteral("id%1").arg(id); }
 
 TemplateDialog::TemplateDialog(int widthUnits, int heightUnits, const QString& caption)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint) {
   setWindowTitle(caption);
   setFixedSize(DialogSize(widthUnits, heightUnits));
 }
@@ -33,8 +33,7 @@ void TemplateDialog::showEvent(QShowEvent* event) {
   CenterWindow(this);
 }
 
-QPlainTextEdit* TemplateDialog::AddTextBox(int id, int x, int y, int width, int height,
-                                           const QString& text) {
+QPlainTextEdit* TemplateDialog::AddTextBox(int id, int x, int y, int width, int height, const QString& text) {
   auto* box = new QPlainTextEdit(this);
   box->setObjectName(ControlName(id));
   box->setGeometry(DialogRect(x, y, width, height));
@@ -48,8 +47,8 @@ QPlainTextEdit* TemplateDialog::AddTextBox(int id, int x, int y, int width, int 
   return box;
 }
 
-QLineEdit* TemplateDialog::AddReadOnlyLine(int id, int x, int y, int width, int height,
-                                           const QString& text, bool border) {
+QLineEdit* TemplateDialog::AddReadOnlyLine(int id, int x, int y, int width, int height, const QString& text,
+                                           bool border) {
   QLineEdit* line = AddEntry(id, x, y, width, height, text);
   line->setReadOnly(true);
   line->setFrame(border);
@@ -62,16 +61,14 @@ QLineEdit* TemplateDialog::AddReadOnlyLine(int id, int x, int y, int width, int 
   return line;
 }
 
-QLineEdit* TemplateDialog::AddEntry(int id, int x, int y, int width, int height,
-                                    const QString& text) {
+QLineEdit* TemplateDialog::AddEntry(int id, int x, int y, int width, int height, const QString& text) {
   auto* line = new QLineEdit(text, this);
   line->setObjectName(ControlName(id));
   line->setGeometry(DialogRect(x, y, width, height));
   return line;
 }
 
-QLabel* TemplateDialog::AddLabel(int x, int y, int width, int height, const QString& text,
-                                 Qt::Alignment alignment) {
+QLabel* TemplateDialog::AddLabel(int x, int y, int width, int height, const QString& text, Qt::Alignment alignment) {
   auto* label = new QLabel(text, this);
   label->setGeometry(DialogRect(x, y, width, height));
   label->setTextFormat(Qt::PlainText);
@@ -79,8 +76,7 @@ QLabel* TemplateDialog::AddLabel(int x, int y, int width, int height, const QStr
   return label;
 }
 
-QPushButton* TemplateDialog::AddButton(int id, int x, int y, int width, int height,
-                                       const QString& text) {
+QPushButton* TemplateDialog::AddButton(int id, int x, int y, int width, int height, const QString& text) {
   auto* button = new QPushButton(text, this);
   button->setObjectName(ControlName(id));
   button->setGeometry(DialogRect(x, y, width, height));
@@ -97,8 +93,7 @@ QProgressBar* TemplateDialog::AddProgressBar(int id, int x, int y, int width, in
   return bar;
 }
 
-QLabel* TemplateDialog::AddWarning(const QString& name, int x, int y, int width, int height,
-                                   const QString& text) {
+QLabel* TemplateDialog::AddWarning(const QString& name, int x, int y, int width, int height, const QString& text) {
   QLabel* warning = AddLabel(x, y, width, height, text, Qt::AlignHCenter);
   warning->setObjectName(name);
   warning->setWordWrap(true);

@@ -35,17 +35,14 @@ class TemplateDialog : public QDialog {
   // Read-only text over several lines, without border.
   QPlainTextEdit* AddTextBox(int id, int x, int y, int width, int height, const QString& text);
   // Read-only one-line text; with or without border.
-  QLineEdit* AddReadOnlyLine(int id, int x, int y, int width, int height, const QString& text,
-                             bool border);
+  QLineEdit* AddReadOnlyLine(int id, int x, int y, int width, int height, const QString& text, bool border);
   QLineEdit* AddEntry(int id, int x, int y, int width, int height, const QString& text);
-  QLabel* AddLabel(int x, int y, int width, int height, const QString& text,
-                   Qt::Alignment alignment);
+  QLabel* AddLabel(int x, int y, int width, int height, const QString& text, Qt::Alignment alignment);
   QPushButton* AddButton(int id, int x, int y, int width, int height, const QString& text);
   QProgressBar* AddProgressBar(int id, int x, int y, int width, int height);
   // A line (wrapped when long) that draws the eye to a problem, under its
   // object name.
-  QLabel* AddWarning(const QString& name, int x, int y, int width, int height,
-                     const QString& text);
+  QLabel* AddWarning(const QString& name, int x, int y, int width, int height, const QString& text);
   // The button that Enter presses when no other button has the focus.
   void SetDefaultButton(QPushButton* button);
 };

@@ -13,7 +13,7 @@ void UseDialogFont() {
     const char* family;
     int pixelSize;
   } candidates[] = {
-      {"MS Sans Serif", 11}, {"Microsoft Sans Serif", 11}, {"DejaVu Sans Condensed", 10},
+      {"MS Sans Serif", 11},          {"Microsoft Sans Serif", 11}, {"DejaVu Sans Condensed", 10},
       {"Liberation Sans Narrow", 11}, {"DejaVu Sans", 10},
   };
   const QStringList installed = QFontDatabase::families();

@@ -15,9 +15,7 @@ QSettings UserSettings() {
 
 }  // namespace
 
-QString UpgraderSettings::LastDeviceAddress() {
-  return UserSettings().value(kLastDeviceAddressKey).toString();
-}
+QString UpgraderSettings::LastDeviceAddress() { return UserSettings().value(kLastDeviceAddressKey).toString(); }
 
 void UpgraderSettings::SetLastDeviceAddress(const QString& address) {
   QSettings settings = UserSettings();

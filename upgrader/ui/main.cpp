@@ -6,7 +6,6 @@
 // QApplication without a display would abort.
 #include <QApplication>
 #include <QIcon>
-
 #include <cstdio>
 #include <thread>
 
