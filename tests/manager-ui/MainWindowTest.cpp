@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 #include <ostream>
 
 #include "ConfigurationDetailsDialog.h"
@@ -508,15 +509,20 @@ TEST_F(MainWindowTest, TrashDeletesExactlyTheTwoFilesAfterYes) {
                                                        "NN.Device", "VarnelConfig.Ini"}));
 }
 
-TEST_F(MainWindowTest, TrashQuestionNamesAConfiguration) {
+// Deleting a configuration removes its file but keeps its kept versions: a
+// configuration deleted by mistake can be brought back from its history.
+TEST_F(MainWindowTest, TrashQuestionNamesAConfigurationAndItsHistoryStays) {
   WriteFile("Lab.Configuration", kTenSettings);
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  std::filesystem::create_directories("history/Lab");
+  WriteFile("history/Lab/20261201T101010.000000Z.Configuration", kTenSettings);
   auto window = OpenMainWindow();
   ModalDialogDriver yes({PressButton(QMessageBox::Yes)});
   DragWithMouse(IconNamed(window->configurationPanel, "Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
   ASSERT_EQ(yes.Met().size(), 1u);
   EXPECT_EQ(yes.Met()[0].text, u"Are you sure you want to delete Configuration Lab"_s);
-  EXPECT_EQ(FolderListing(), std::vector<std::string>{"VarnelConfig.Ini"});
+  EXPECT_EQ(FolderListing(), (std::vector<std::string>{"VarnelConfig.Ini", "history"}));
+  EXPECT_EQ(ReadFile("history/Lab/20261201T101010.000000Z.Configuration"), kTenSettings);
 }
 
 // ---- rearranging ------------------------------------------------------------
