@@ -7,31 +7,12 @@
 #include <iostream>
 
 #include "FinishStage.h"
-#include "UpgradeContext.h"
-#include "UserEntries.h"
 
 namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::atomic<bool> finishing{false};
 
 }  // namespace
-
-bool ParseUploadTitle(const std::string& title, uint32_t& sent, uint32_t& total) {
-  const std::string suffix = " Bytes";
-  if (title.size() <= suffix.size() || title.compare(title.size() - suffix.size(), suffix.size(), suffix) != 0) {
-    return false;
-  }
-  const std::string body = title.substr(0, title.size() - suffix.size());
-  const std::string figures = body.substr(body.rfind(' ') + 1);
-  unsigned long a = 0, b = 0;
-  char end = 0;
-  if (std::sscanf(figures.c_str(), "%lu/%lu%c", &a, &b, &end) != 2) return false;
-  sent = static_cast<uint32_t>(a);
-  total = static_cast<uint32_t>(b);
-  return true;
-}
 
 ConsoleUpgradeUi::ConsoleUpgradeUi(const UpgradeOptions& options, std::string device, bool bar, int resultFd)
     : options_(options), device_(device), resultFd_(resultFd), reporter_(device, options.json, bar) {}
@@ -69,10 +50,12 @@ int ConsoleUpgradeUi::WarningDialog(const std::string&) { return 1; }
 
 int ConsoleUpgradeUi::AddressDialog(const AddressPrompt&, const std::function<bool(const AddressEntry&)>& accept) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Any address of this PC may be named, also one the address list leaves
-  // out (a loopback address): the flow keeps the current one with index -1.
-  if (!options_.localAddress.empty()) Context().localAddress = ParseDottedAddress(options_.localAddress);
-  if (accept(AddressEntry{device_, -1})) return 1;
+  // Any address of this PC may be named, also one the address list leaves out
+  // (a loopback address).
+  AddressEntry entry;
+  entry.deviceAddress = device_;
+  entry.localAddress = options_.localAddress;
+  if (accept(entry)) return 1;
   SetOutcome(ExitStatus::Usage, "not an IPv4 address: " + device_);
   return 0;
 }
@@ -126,7 +109,6 @@ void ConsoleUpgradeUi::SuccessDialog(const std::string&, const std::string& vers
 void ConsoleUpgradeUi::ShowUpgradeError(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   SetOutcome(StatusForError(text), text);
-  if (afterReboot_) version_ = Context().identity.softwareVersion;
 }
 
 void ConsoleUpgradeUi::OpenProgress(Progress window, const std::string&, int) {
@@ -137,10 +119,12 @@ void ConsoleUpgradeUi::OpenProgress(Progress window, const std::string&, int) {
       break;
     case Progress::DownloadWait:
       afterReboot_ = false;
+      version_.clear();
       reporter_.Stage("fetch-wait");
       break;
     case Progress::UploadProgress:
       afterReboot_ = false;
+      version_.clear();
       reporter_.Stage("upload");
       break;
   }
@@ -158,17 +142,22 @@ void ConsoleUpgradeUi::SetProgressPosition(Progress window, int position) {
                        static_cast<uint32_t>(rebootRange_) * kRebootTickMs);
 }
 
-void ConsoleUpgradeUi::SetProgressTitle(Progress window, const std::string& title) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (window != Progress::UploadProgress) return;
-  if (StartsWith(title, "Updating ")) {
-    afterReboot_ = true;
-    reporter_.Stage("reboot-wait");
-    return;
-  }
-  uint32_t sent = 0;
-  uint32_t total = 0;
-  if (ParseUploadTitle(title, sent, total)) reporter_.UploadBytes(sent, total);
-}
+void ConsoleUpgradeUi::SetProgressTitle(Progress, const std::string&) {}
 
 void ConsoleUpgradeUi::CloseProgress(Progress) {}
+
+void ConsoleUpgradeUi::UploadAcknowledged(uint32_t bytes, uint32_t imageSize) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reporter_.UploadBytes(bytes, imageSize);
+}
+
+void ConsoleUpgradeUi::RebootWaitBegun() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  afterReboot_ = true;
+  reporter_.Stage("reboot-wait");
+}
+
+void ConsoleUpgradeUi::VersionAfterReboot(const std::string& version) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  version_ = version;
+}

@@ -40,6 +40,9 @@ class ConsoleUpgradeUi final : public UpgradeUi {
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
   void CloseProgress(Progress window) override;
+  void UploadAcknowledged(uint32_t bytes, uint32_t imageSize) override;
+  void RebootWaitBegun() override;
+  void VersionAfterReboot(const std::string& version) override;
 
  private:
   // The first outcome stands: a refused password or a signal comes before the
@@ -59,7 +62,3 @@ class ConsoleUpgradeUi final : public UpgradeUi {
   bool afterReboot_ = false;  // the upload window shows the reboot wait, or did
   int rebootRange_ = 0;
 };
-
-// The "<sent>/<total>" of an upload title ("Uploading Target Firmware to
-// KIV@10.0.0.5 1024/393216 Bytes"); false when the title holds none.
-bool ParseUploadTitle(const std::string& title, uint32_t& sent, uint32_t& total);

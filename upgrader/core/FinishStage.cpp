@@ -59,6 +59,7 @@ void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t byt
   titleBuffer.assign(title, length < 0 ? 0 : std::min<size_t>(length, sizeof title - 1));
   Ui().SetProgressPosition(UpgradeUi::Progress::UploadProgress, static_cast<int>(block));
   Ui().SetProgressTitle(UpgradeUi::Progress::UploadProgress, titleBuffer);
+  Ui().UploadAcknowledged(bytesAcknowledged, imageSize);
 }
 
 void RebootWait() {
@@ -70,6 +71,7 @@ void RebootWait() {
   snprintf(title, sizeof title, "Updating %s Firmware to KIV@%s", StageWord(Context().Stage()),
            Context().deviceAddressText);
   Ui().SetProgressTitle(window, title);
+  Ui().RebootWaitBegun();
   for (;;) {
     StopHereIfSendGateClosed();  // cancelled: no verification follows
     uint32_t elapsed = TicksSince(start);
@@ -99,6 +101,7 @@ void FinishStage(uint32_t localAddress, uint32_t deviceAddress, bool completed) 
   const UpgradeStage stage = Context().Stage();
   const char* expected = ExpectedVersion(stage);
   const char* reported = Context().identity.softwareVersion;
+  Ui().VersionAfterReboot(reported);
   Trace("[%d]%s %s\n", static_cast<int>(stage), expected, reported);
   if (!Context().phoneImage && (reported[0] == '\0' || strcmp(expected, reported) != 0)) {
     Ui().ShowUpgradeError("Upgrade Failed: Version not matching");

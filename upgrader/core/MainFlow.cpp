@@ -41,7 +41,11 @@ AddressPrompt MakeAddressPrompt() {
 }
 
 bool AcceptAddressEntry(const AddressEntry& entry) {
-  return AcceptDeviceAddress(entry.deviceAddress, entry.localAddressIndex);
+  if (!AcceptDeviceAddress(entry.deviceAddress, entry.localAddressIndex)) return false;
+  if (entry.localAddressIndex < 0 && !entry.localAddress.empty()) {
+    Context().localAddress = ParseDottedAddress(entry.localAddress);
+  }
+  return true;
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct AddressEntry {
   static constexpr int kMaxChars = 31;  // of the address; longer entries are cut
   std::string deviceAddress;            // as typed
   int localAddressIndex = -1;           // the PC address chosen, into localAddresses; -1: none
+  // With no index: an address of this PC, dotted, that the list may leave out
+  // (a loopback address); empty: the one in use stays.
+  std::string localAddress{};
 };
 
 // What the user entered in the password window.
@@ -111,6 +114,18 @@ class UpgradeUi {
   virtual void SetProgressPosition(Progress window, int position) = 0;
   virtual void SetProgressTitle(Progress window, const std::string& title) = 0;
   virtual void CloseProgress(Progress window) = 0;
+
+  // What the upload window's title and the result say, as figures, for a front
+  // end that reports them in its own words: the bytes the device has
+  // acknowledged, the start of the reboot wait (the upload window then counts
+  // it down), and the version the device reports after its reboot (empty:
+  // none), before it is checked. The windows show all of it already.
+  virtual void UploadAcknowledged(uint32_t bytes, uint32_t imageSize) {
+    (void)bytes;
+    (void)imageSize;
+  }
+  virtual void RebootWaitBegun() {}
+  virtual void VersionAfterReboot(const std::string& version) { (void)version; }
 };
 
 UpgradeUi& Ui();
