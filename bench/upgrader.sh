@@ -76,24 +76,16 @@ start_sim() {
   fail "kiv-sim did not start: $(cat "$work/$name.out")"
 }
 
-# The window with this exact title (a regular expression), once mapped; fails
-# at once when KivUpgrade has ended.
-window() {
-  local id
-  for _ in $(seq $(($2 * 20))); do
-    kill -0 "$upgrader_pid" 2>/dev/null || fail "KivUpgrade ended: $(tail -n 3 "$work/upgrader.out")"
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+# window TITLE SECONDS (TITLE a regular expression), gone TITLE SECONDS; window
+# fails at once when KivUpgrade has ended.
+source "$here/../scripts/lib/x11-windows.sh"
 
 # Starts KivUpgrade and takes it to the confirm window (or, with a device
 # that never answers, to the wait window) for the device at $1.
 start_upgrader() {
   "$upgrader" >"$work/upgrader.out" 2>&1 &
   upgrader_pid=$!
+  window_owner_pid=$upgrader_pid
   pids+=($upgrader_pid)
   local w
   w=$(window ".* Firmware Upgrade" 60) || fail "no warning window"

@@ -39,23 +39,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # The test suite runs with the offscreen platform; this program must reach Xvfb.
 export QT_QPA_PLATFORM=xcb
 
-# The window with this exact title, once it is mapped; waits at most $2 s.
-window() {
-  local id
-  for _ in $(seq $(( $2 * 10 ))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq $(( $2 * 10 ))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+# window TITLE SECONDS, gone TITLE SECONDS
+source "$(dirname "$0")/../../scripts/lib/x11-windows.sh"
 # Starts the manager in folder $1 with its output in $work/$2.out; sets started.
 start_manager() {
   (cd "$1" && exec "$manager") > "$work/$2.out" 2>&1 &
@@ -199,7 +184,10 @@ desktop=$!
 pids+=($desktop)
 id=$(window "Varnel Manager Ver 2.0" 30) || fail "a desktop launch showed no window"
 [ -e "$work/xdg/varnel/.varnel.lock" ] || fail "a desktop launch did not work in $work/xdg/varnel"
-xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no 64 x 64 icon"
+# The window manager's icon property may follow the window's mapping.
+has_icon() { xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; }
+for _ in $(seq 50); do has_icon && break; sleep 0.1; done
+has_icon || fail "the window has no 64 x 64 icon"
 kill -TERM "$desktop"
 ended "$desktop" 30 || fail "the desktop launch did not end"
 echo "ok: a desktop launch works in the default folder, with the window icon"

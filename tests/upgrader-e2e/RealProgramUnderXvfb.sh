@@ -60,23 +60,8 @@ export XDG_CONFIG_HOME="$work/config"
 upgrader_pid=$!
 pids+=($upgrader_pid)
 
-# The window with this exact title, once it is mapped; waits at most $2 s.
-window() {
-  local id
-  for _ in $(seq $(( $2 * 10 ))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq $(( $2 * 10 ))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+# window TITLE SECONDS, gone TITLE SECONDS
+source "$(dirname "$0")/../../scripts/lib/x11-windows.sh"
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; true; }
 
 # Warning: the focus is on Cancel, so the person clicks Continue.

@@ -54,22 +54,8 @@ done
 [ -n "$password" ] || fail "the script did not print the device's password"
 export DISPLAY=$display
 
-window() {
-  local id
-  for _ in $(seq $(( $2 * 10 ))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq $(( $2 * 10 ))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+# window TITLE SECONDS, gone TITLE SECONDS
+source "$source_dir/scripts/lib/x11-windows.sh"
 
 w=$(window "QB5 Firmware Upgrade" 60) || fail "no warning window"
 xdotool windowfocus --sync "$w"
