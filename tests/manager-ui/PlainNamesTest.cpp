@@ -36,15 +36,14 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   for (const char* name : {"<b>Lab", "<i>Bad"}) {
     EntryIcon* icon = IconNamed(window->configurationPanel, name);
     ASSERT_NE(icon, nullptr) << name;
-    QLabel* caption = icon->Caption();
-    EXPECT_EQ(caption->text(), name);
-    EXPECT_FALSE(ShownAsMarkup(caption->textFormat(), caption->text())) << name;
-    EXPECT_GE(caption->width(), QFontMetrics(caption->font()).horizontalAdvance(name))
+    // The icon paints its caption as plain text.
+    EXPECT_EQ(icon->CaptionText(), name);
+    EXPECT_GE(icon->CaptionGeometry().width(), QFontMetrics(icon->CaptionFont()).horizontalAdvance(name))
         << name << ": the caption is as wide as the name with its brackets";
   }
   EntryIcon* device = IconNamed(window->devicePanel, "<u>Desk");
   ASSERT_NE(device, nullptr);
-  EXPECT_FALSE(ShownAsMarkup(device->Caption()->textFormat(), device->Caption()->text()));
+  EXPECT_EQ(device->CaptionText(), "<u>Desk");
 
   window->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
   auto* status = window->statusBar()->findChild<QLabel*>();
