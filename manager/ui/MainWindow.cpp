@@ -312,10 +312,10 @@ void MainWindow::LoadEntries() {
   // never writes its files.
   std::vector<std::string> failures;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (const std::optional<std::string> error = contents[i].error) {
+    if (contents[i].error) {
       icons[i]->MarkLoadFailed();
       failures.push_back(std::string(entries[i].isDevice ? "Device" : "Configuration") + " \"" + icons[i]->EntryName() +
-                         "\" could not be loaded from " + entries[i].fileName + ": " + *error);
+                         "\" could not be loaded from " + entries[i].fileName + ": " + *contents[i].error);
     }
     icons[i]->LoadEntry(std::move(contents[i]));
   }

@@ -47,19 +47,19 @@ TEST_P(EntryContentTable, PlaceAddressSettingsAndError) {
 
 const char* const kPlace = "[Location]\r\nX=70\r\nY=-5\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, EntryContentTable,
-    ::testing::Values(
-        ContentCase{"device", "Lab.Device", "[Device]\r\nIP=127.0.8.1:9\r\n", kPlace, true, 70, -5, "127.0.8.1:9", "",
-                    std::nullopt},
-        ContentCase{"device without a file", "Lab.Device", nullptr, kPlace, true, 70, -5, "", "", std::nullopt},
-        ContentCase{"configuration", "Lab.Configuration", "A=1\r\nB=x%41\r\n", kPlace, true, 70, -5, "",
-                    "A=1\nB=xA\n", std::nullopt},
-        ContentCase{"no position file", "Lab.Configuration", "A=1\r\n", nullptr, true, 0, 0, "", "A=1\n",
-                    std::nullopt},
-        ContentCase{"a bad line keeps the settings before it", "Lab.Configuration", "A=1\r\nno equals\r\nB=2\r\n",
-                    kPlace, true, 70, -5, "", "A=1\n", std::string("Missing \"=\"")},
-        ContentCase{"missing configuration", "Lab.Configuration", nullptr, kPlace, true, 70, -5, "", "",
-                    std::string("Cannot open file")}));
+INSTANTIATE_TEST_SUITE_P(Entries, EntryContentTable,
+                         ::testing::Values(ContentCase{"device", "Lab.Device", "[Device]\r\nIP=127.0.8.1:9\r\n", kPlace,
+                                                       true, 70, -5, "127.0.8.1:9", "", std::nullopt},
+                                           ContentCase{"device without a file", "Lab.Device", nullptr, kPlace, true, 70,
+                                                       -5, "", "", std::nullopt},
+                                           ContentCase{"configuration", "Lab.Configuration", "A=1\r\nB=x%41\r\n",
+                                                       kPlace, true, 70, -5, "", "A=1\nB=xA\n", std::nullopt},
+                                           ContentCase{"no position file", "Lab.Configuration", "A=1\r\n", nullptr,
+                                                       true, 0, 0, "", "A=1\n", std::nullopt},
+                                           ContentCase{"a bad line keeps the settings before it", "Lab.Configuration",
+                                                       "A=1\r\nno equals\r\nB=2\r\n", kPlace, true, 70, -5, "", "A=1\n",
+                                                       std::string("Missing \"=\"")},
+                                           ContentCase{"missing configuration", "Lab.Configuration", nullptr, kPlace,
+                                                       true, 70, -5, "", "", std::string("Cannot open file")}));
 
 }  // namespace
