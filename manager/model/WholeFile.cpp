@@ -54,8 +54,9 @@ int ReadToEnd(int fd, std::string& bytes) {
   // Reading straight into a buffer of the file's size spares a chain of
   // ever larger copies for big files.
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0)
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);  // room to see the end
+  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  const std::size_t size = sized ? static_cast<std::size_t>(status.st_size) : 0;
+  if (sized) bytes.resize(size + 1);  // room to see the end
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
@@ -67,6 +68,13 @@ int ReadToEnd(int fd, std::string& bytes) {
       return error;
     }
     filled += static_cast<std::size_t>(got);
+    // A plain file that gave the size it had when opened is read whole:
+    // no further call to hear its end (start-up reads thousands of small
+    // files). One that gave more has grown and is read on to its end.
+    if (sized && filled == size) {
+      bytes.resize(filled);
+      return 0;
+    }
   }
 }
 

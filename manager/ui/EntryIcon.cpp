@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 #include "ConfigurationDetailsDialog.h"
 #include "ConfigurationHistory.h"
 #include "DeviceDetailsDialog.h"
+#include "EntryContent.h"
 #include "EntryFiles.h"
 #include "Latin1Text.h"
 #include "ProfileFile.h"
@@ -22,7 +22,8 @@
 
 EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host)
     : MovableIcon(ownerPanel, host), entryHost_(host), settings_(std::make_unique<VarnelSettings>()) {
-  setFocusPolicy(Qt::StrongFocus);
+  // A click takes the focus on the picture only (see mousePressEvent).
+  setFocusPolicy(Qt::TabFocus);
   UpdateAccessibleName();
 }
 
@@ -51,11 +52,6 @@ void EntryIcon::UpdateAccessibleName() {
   setAccessibleName((isDevice_ ? QStringLiteral("Device ") : QStringLiteral("Configuration ")) +
                     TextFromBytes(EntryName()));
   setAccessibleDescription(isDevice_ ? QStringLiteral("Address ") + TextFromBytes(address_) : QString());
-}
-
-void EntryIcon::PlaceCaption() {
-  MovableIcon::PlaceCaption();
-  changed_ = true;
 }
 
 std::string EntryIcon::EntryFileName() const {
@@ -88,15 +84,15 @@ void EntryIcon::StartNew() {
   SaveEntry();
 }
 
-void EntryIcon::LoadEntry() {
-  const ProfileValues position = PositionFile().Read();
-  move(position.ReadInteger(kLocationSection, kLeftKey, 0), position.ReadInteger(kLocationSection, kTopKey, 0));
-  PlaceCaption();
-  if (isDevice_)
-    address_ = DeviceFile().ReadString(kDeviceSection, kAddressKey, "");
-  else
-    settings_->LoadConfiguration(EntryFileName());
-  changed_ = false;
+void EntryIcon::LoadEntry(EntryContent content) {
+  if (content.placed) move(content.left, content.top);
+  if (isDevice_) {
+    address_ = std::move(content.address);
+    UpdateAccessibleName();
+  } else {
+    settings_ = std::move(content.settings);
+  }
+  if (!content.error) changed_ = false;
 }
 
 // A profile file's value is written only when it differs from the file's:
@@ -265,9 +261,13 @@ void EntryIcon::DeleteEntry() {
   deleted_ = true;
 }
 
+// The picture takes the focus and starts drags; the caption only moves the
+// icon in Moving mode.
 void EntryIcon::mousePressEvent(QMouseEvent* event) {
+  const bool onPicture = PictureRect().contains(event->position().toPoint());
+  if (onPicture) setFocus(Qt::MouseFocusReason);
   MovableIcon::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && startsDragOnPress_ && !dragging_) {
+  if (onPicture && event->button() == Qt::LeftButton && startsDragOnPress_ && !dragging_) {
     dragging_ = true;
     EntryHost().BeginDrag(this);
   }
@@ -286,11 +286,14 @@ void EntryIcon::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// A click on the caption opens no menu: it goes on to the panel.
 void EntryIcon::contextMenuEvent(QContextMenuEvent* event) {
   if (event->reason() == QContextMenuEvent::Keyboard)
-    OpenContextMenu(rect().center());
-  else
+    OpenContextMenu(PictureRect().center());
+  else if (PictureRect().contains(event->pos()))
     ContextMenu()->exec(event->globalPos());
+  else
+    event->ignore();
 }
 
 // Arrows move the focus within the panel; the Menu key and Shift+F10 open
@@ -303,7 +306,7 @@ void EntryIcon::keyPressEvent(QKeyEvent* event) {
     EntryHost().FocusNeighbour(this, static_cast<Qt::Key>(key));
   } else if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
              (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-    OpenContextMenu(rect().center());
+    OpenContextMenu(PictureRect().center());
   } else if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) {
     AskToDelete();
   } else if (key == Qt::Key_F2 && modifiers == Qt::NoModifier) {
@@ -323,29 +326,17 @@ void EntryIcon::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-}
-
-void EntryIcon::ShowCaptionSelected(bool selected) {
-  QLabel* caption = Caption();
-  if (!caption) return;
-  QPalette colours = caption->palette();
-  colours.setColor(QPalette::Window, palette().color(QPalette::Highlight));
-  colours.setColor(QPalette::WindowText, palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
-  caption->setPalette(colours);
-  caption->setAttribute(Qt::WA_TranslucentBackground, !selected);
-  caption->setAttribute(Qt::WA_NoSystemBackground, !selected);  // set along with the translucency
-  caption->setAutoFillBackground(selected);
+  painter.drawRect(QRectF(PictureRect()).adjusted(1, 1, -1, -1));
 }
 
 void EntryIcon::focusInEvent(QFocusEvent* event) {
   MovableIcon::focusInEvent(event);
-  ShowCaptionSelected(true);
+  SetCaptionSelected(true);
   update();
 }
 
 void EntryIcon::focusOutEvent(QFocusEvent* event) {
   MovableIcon::focusOutEvent(event);
-  ShowCaptionSelected(false);
+  SetCaptionSelected(false);
   update();
 }

@@ -10,6 +10,7 @@
 #include "MovableIcon.h"
 #include "VarnelTransfer.h"
 
+struct EntryContent;
 class ProfileFile;
 class QMenu;
 class VarnelSettings;
@@ -43,12 +44,13 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   // another letter case; the entry keeps using that file.
   void SetFileSuffix(const std::string& suffix) { fileSuffix_ = suffix; }
 
-  void PlaceCaption() override;
   std::string EntryFileName() const;
   std::string PositionFileName() const;
 
   void StartNew();
-  void LoadEntry();
+  // Takes the place and the address or settings the entry's files gave
+  // (ReadEntryContent); an entry that did not load keeps what did.
+  void LoadEntry(EntryContent content);
   void UpdateForMode();
   bool StartsDragOnPress() const { return startsDragOnPress_; }
   // The icon's menu, built when first asked for.
@@ -76,6 +78,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void PlaceChanged() override { changed_ = true; }
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -86,7 +89,6 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void AddWriteToDeviceAction(QMenu& menu);
   void AddDeleteAction(QMenu& menu);
   void UpdateAccessibleName();
-  void ShowCaptionSelected(bool selected);
   void EditConfigurationDetails();
   void EditDeviceDetails();
   ProfileFile& PositionFile();

@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "MovableIcon.h"
+
 namespace {
+
+// The centre of an icon's picture, in its panel.
+QPoint PictureCentre(const QWidget* icon) { return MovableIcon::PictureRect().center() + icon->pos(); }
 
 // How far candidate lies along the arrow's direction (> 0 when it lies that
 // way at all) and across it.
@@ -34,12 +39,12 @@ bool Offsets(const QPoint& delta, Qt::Key arrow, int& along, int& across) {
 QWidget* IconNavigation::Neighbour(const std::vector<QWidget*>& icons, const QWidget* from, Qt::Key arrow) {
   QWidget* best = nullptr;
   long bestScore = std::numeric_limits<long>::max();
-  const QPoint origin = from->geometry().center();
+  const QPoint origin = PictureCentre(from);
   for (QWidget* icon : icons) {
     if (icon == from || icon->isHidden()) continue;
     int along = 0;
     int across = 0;
-    if (!Offsets(icon->geometry().center() - origin, arrow, along, across)) continue;
+    if (!Offsets(PictureCentre(icon) - origin, arrow, along, across)) continue;
     const long score = long(along) + 2L * long(across);
     if (score < bestScore) {
       bestScore = score;

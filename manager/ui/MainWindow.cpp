@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <unordered_set>
 
@@ -24,6 +25,7 @@
 #include "ConfigurationDetailsDialog.h"
 #include "DeviceDetailsDialog.h"
 #include "DialogSupport.h"
+#include "EntryContent.h"
 #include "EntryFiles.h"
 #include "GradientButton.h"
 #include "GradientPanel.h"
@@ -293,9 +295,33 @@ std::vector<EntryIcon*> MainWindow::Icons(const QWidget* panel) {
 void MainWindow::LoadEntries() {
   DeleteIcons();
   const std::vector<std::string> names = WorkingFolderNames();
+  std::vector<EntryToLoad> entries;
+  ListPanelEntries(configurationPanel, names, std::string(kConfigurationSuffix), false, entries);
+  ListPanelEntries(devicePanel, names, std::string(kDeviceSuffix), true, entries);
+  if (entries.empty()) return;
+  // The files are read on another thread while the icons are built: both
+  // take about as long.
+  std::future<std::vector<EntryContent>> reading = std::async(std::launch::async, [&entries] {
+    std::vector<EntryContent> contents;
+    contents.reserve(entries.size());
+    for (const EntryToLoad& entry : entries) contents.push_back(ReadEntryContent(entry.fileName, entry.isDevice));
+    return contents;
+  });
+  std::vector<EntryIcon*> icons;
+  icons.reserve(entries.size());
+  for (const EntryToLoad& entry : entries) icons.push_back(AddIcon(entry));
+  std::vector<EntryContent> contents = reading.get();
+  // An entry whose files fail to load keeps its icon, marked so that it
+  // never writes its files.
   std::vector<std::string> failures;
-  LoadPanel(configurationPanel, names, std::string(kConfigurationSuffix), false, failures);
-  LoadPanel(devicePanel, names, std::string(kDeviceSuffix), true, failures);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (contents[i].error) {
+      icons[i]->MarkLoadFailed();
+      failures.push_back(std::string(entries[i].isDevice ? "Device" : "Configuration") + " \"" + icons[i]->EntryName() +
+                         "\" could not be loaded from " + entries[i].fileName + ": " + *contents[i].error);
+    }
+    icons[i]->LoadEntry(std::move(contents[i]));
+  }
   if (!failures.empty()) throw VarnelError(LoadFailureMessage(failures));
 }
 
@@ -307,43 +333,28 @@ void MainWindow::DeleteIcons() {
   }
 }
 
-// One icon for each file whose name ends in suffix (in any letter case), the
-// first of each name; a later file whose name differs only in case is left out.
-// The panel is empty before; the names it shows so far, in upper case, are
-// kept in a set, so that loading grows linearly with the number of files.
-void MainWindow::LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
-                           bool isDevice, std::vector<std::string>& failures) {
+// One entry for each file whose name ends in suffix (in any letter case),
+// the first of each name; a later file whose name differs only in case is
+// left out. The names so far, in upper case, are kept in a set, so that
+// listing grows linearly with the number of files.
+void MainWindow::ListPanelEntries(GradientPanel* panel, const std::vector<std::string>& fileNames,
+                                  const std::string& suffix, bool isDevice, std::vector<EntryToLoad>& entries) const {
   std::unordered_set<std::string> shownNames;
   for (const std::string& fileName : fileNames) {
     if (!EndsWithIgnoringCase(fileName, suffix)) continue;
-    const std::string name = NameFromFileName(fileName);
-    if (!shownNames.insert(AsciiUpperCase(name)).second) continue;
-    if (std::optional<std::string> failure = AddLoadedIcon(panel, fileName, suffix.size(), isDevice))
-      failures.push_back(std::move(*failure));
+    if (!shownNames.insert(AsciiUpperCase(NameFromFileName(fileName))).second) continue;
+    entries.push_back({panel, fileName, suffix.size(), isDevice});
   }
 }
 
-// An entry whose file fails to load still gets its icon, marked so that it
-// never writes its files; what failed is given back.
-std::optional<std::string> MainWindow::AddLoadedIcon(GradientPanel* panel, const std::string& fileName,
-                                                     std::size_t suffixLength, bool isDevice) {
-  const std::string name = NameFromFileName(fileName);
-  auto* icon = new EntryIcon(panel, *this);
-  icon->SetEntryName(name);
-  icon->PlaceCaption();
-  icon->SetIsDevice(isDevice);
-  icon->SetFileSuffix(fileName.substr(fileName.size() - suffixLength));
+EntryIcon* MainWindow::AddIcon(const EntryToLoad& entry) {
+  auto* icon = new EntryIcon(entry.panel, *this);
+  icon->SetEntryName(NameFromFileName(entry.fileName));
+  icon->SetIsDevice(entry.isDevice);
+  icon->SetFileSuffix(entry.fileName.substr(entry.fileName.size() - entry.suffixLength));
   icon->show();
-  std::optional<std::string> failure;
-  try {
-    icon->LoadEntry();
-  } catch (const std::exception& error) {
-    icon->MarkLoadFailed();
-    failure = std::string(isDevice ? "Device" : "Configuration") + " \"" + name + "\" could not be loaded from " +
-              fileName + ": " + error.what();
-  }
   icon->UpdateForMode();
-  return failure;
+  return icon;
 }
 
 bool MainWindow::ConfigurationExists(const std::string& name) const {
@@ -396,10 +407,13 @@ void MainWindow::BeginDrag(QWidget* source) {
   QApplication::setOverrideCursor(Qt::ForbiddenCursor);
 }
 
+// An icon's caption takes no drop.
 QWidget* MainWindow::DropTargetAt(QWidget* source, const QPoint& positionInSource, QPoint& positionInTarget) const {
   const QPoint inWindow = source->mapTo(this, positionInSource);
   QWidget* target = childAt(inWindow);
-  if (target) positionInTarget = target->mapFrom(this, inWindow);
+  if (!target) return nullptr;
+  positionInTarget = target->mapFrom(this, inWindow);
+  if (qobject_cast<MovableIcon*>(target) && !MovableIcon::PictureRect().contains(positionInTarget)) return nullptr;
   return target;
 }
 
@@ -449,7 +463,7 @@ void MainWindow::CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, cons
   icon->show();
   icon->StartNew();
   icon->move(point);
-  icon->PlaceCaption();
+  icon->SetChanged(true);  // the drop point is written at the end
   icon->UpdateForMode();
 }
 

@@ -121,10 +121,16 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   // the others are loaded.
   void LoadEntries();
   void DeleteIcons();
-  void LoadPanel(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
-                 bool isDevice, std::vector<std::string>& failures);
-  std::optional<std::string> AddLoadedIcon(GradientPanel* panel, const std::string& fileName, std::size_t suffixLength,
-                                           bool isDevice);
+  // An entry to load: its panel and the file that gives its name.
+  struct EntryToLoad {
+    GradientPanel* panel;
+    std::string fileName;
+    std::size_t suffixLength;
+    bool isDevice;
+  };
+  void ListPanelEntries(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
+                        bool isDevice, std::vector<EntryToLoad>& entries) const;
+  EntryIcon* AddIcon(const EntryToLoad& entry);
   void UpdateIconModes();
   // Why icon cannot take the name, or empty text when it can.
   std::string NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const;

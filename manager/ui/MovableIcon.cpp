@@ -1,13 +1,17 @@
 #include "MovableIcon.h"
 
-#include <QLabel>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QStyle>
 #include <algorithm>
 
 #include "Latin1Text.h"
 
 namespace {
+
+constexpr int kCaptionPixelSize = 11;
 
 struct Area {
   int left, top, right, bottom;
@@ -18,50 +22,60 @@ bool Overlap(const Area& a, const Area& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The width a caption takes: its text's bounding box on one line, left-aligned.
+int CaptionWidth(const QFont& font, const QString& text) {
+  constexpr int kRoom = 2000;
+  return QFontMetrics(font).boundingRect(0, 0, kRoom, kRoom, Qt::AlignLeft, text).width();
+}
+
 }  // namespace
 
 MovableIcon::MovableIcon(QWidget* ownerPanel, IconHost& host)
-    : QWidget(nullptr), host_(host), picture_(host.IconPicture()) {
-  caption_ = new QLabel(ownerPanel);
-  caption_->setTextFormat(Qt::PlainText);  // a name is text, never markup
-  QFont captionFont = caption_->font();
-  captionFont.setPixelSize(11);
-  caption_->setFont(captionFont);
-  caption_->setAttribute(Qt::WA_TranslucentBackground);
-  caption_->installEventFilter(this);
-  caption_->resize(0, kCaptionHeight);
-  caption_->show();
-  setParent(ownerPanel);
-  setGeometry(40, 240, kIconWidth, kIconHeight);
-  PlaceCaption();
+    : QWidget(ownerPanel), host_(host), picture_(host.IconPicture()) {
+  setGeometry(40, 240, kIconWidth, kIconHeight + kCaptionHeight);
+  UpdateShape();
 }
 
 MovableIcon::~MovableIcon() = default;
 
-void MovableIcon::SetEntryName(const std::string& name) {
-  entryName_ = name;
-  caption_->setText(TextFromBytes(name));
-  caption_->resize(caption_->sizeHint().width(), kCaptionHeight);
-  PlaceCaption();
+QFont MovableIcon::CaptionFont() const {
+  QFont captionFont = font();
+  captionFont.setPixelSize(kCaptionPixelSize);
+  return captionFont;
 }
 
-void MovableIcon::PlaceCaption() {
-  if (caption_) caption_->move(x(), y() + height());
+void MovableIcon::SetEntryName(const std::string& name) {
+  entryName_ = name;
+  captionText_ = TextFromBytes(name);
+  captionWidth_ = CaptionWidth(CaptionFont(), captionText_);
+  UpdateShape();
+  update();
+  PlaceChanged();
+}
+
+// The widget is as large as the picture and the caption together; clicks
+// and drops beside them reach what lies under the icon.
+void MovableIcon::UpdateShape() {
+  resize(std::max(kIconWidth, captionWidth_), kIconHeight + kCaptionHeight);
+  setMask(QRegion(PictureRect()).united(CaptionRect()));
+}
+
+void MovableIcon::SetCaptionSelected(bool selected) {
+  if (captionSelected_ == selected) return;
+  captionSelected_ = selected;
+  update(CaptionRect());
 }
 
 QSize MovableIcon::Footprint() const {
-  const int captionWidth = caption_ ? caption_->width() : 0;
-  const int captionHeight = caption_ ? caption_->height() : 0;
-  return QSize(std::max(width(), captionWidth), height() + captionHeight);
+  return QSize(std::max(kIconWidth, captionWidth_), kIconHeight + kCaptionHeight);
 }
 
 bool MovableIcon::FindFreePlace() {
   QWidget* panel = parentWidget();
   if (!panel) return false;
   const QSize own = Footprint();
-  const int captionHeight = own.height() - height();
   for (int x = 5; x < panel->width() - 130; x += 15) {
-    for (int y = 5; y < panel->height() - height() - captionHeight - 15; y += 15) {
+    for (int y = 5; y < panel->height() - own.height() - 15; y += 15) {
       const Area candidate{x, y, x + own.width(), y + own.height()};
       bool taken = false;
       for (QObject* child : panel->children()) {
@@ -78,7 +92,7 @@ bool MovableIcon::FindFreePlace() {
       if (!taken) {
         move(this->x(), y);
         move(x, y);
-        PlaceCaption();
+        PlaceChanged();
         return true;
       }
     }
@@ -87,66 +101,40 @@ bool MovableIcon::FindFreePlace() {
 }
 
 void MovableIcon::RemoveFromPanel() {
-  if (caption_) {
-    caption_->removeEventFilter(this);
-    caption_->hide();
-    caption_->deleteLater();
-    caption_ = nullptr;
-  }
   hide();
   removed_ = true;
 }
 
+// The caption as a label would show it: the text left-aligned and centred
+// in its height, on the highlight when selected, else on what lies behind.
 void MovableIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, picture_);
+  const QRect caption = CaptionRect();
+  if (captionSelected_) painter.fillRect(caption, palette().color(QPalette::Highlight));
+  painter.setFont(CaptionFont());
+  style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), captionText_,
+                        captionSelected_ ? QPalette::HighlightedText : QPalette::WindowText);
 }
 
-QPoint MovableIcon::InPanel(QWidget* control, const QPointF& position) const {
-  return control->mapTo(parentWidget(), position.toPoint());
-}
+QPoint MovableIcon::InPanel(const QPointF& position) const { return mapToParent(position.toPoint()); }
 
-void MovableIcon::StartMoving(QWidget* pressed, QMouseEvent* event) {
+void MovableIcon::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !host_.MoveMode() || !parentWidget()) return;
   moving_ = true;
-  grabOffset_ = InPanel(pressed, event->position()) - pos();
+  grabOffset_ = InPanel(event->position()) - pos();
   raise();
-  if (caption_) caption_->raise();
 }
 
-void MovableIcon::FollowMouse(QWidget* pressed, QMouseEvent* event) {
+void MovableIcon::mouseMoveEvent(QMouseEvent* event) {
   if (!moving_) return;
-  const QPoint point = InPanel(pressed, event->position());
+  const QPoint point = InPanel(event->position());
   move(x(), point.y() - grabOffset_.y());
   move(point.x() - grabOffset_.x(), y());
-  PlaceCaption();
+  PlaceChanged();
 }
 
-void MovableIcon::StopMoving(QMouseEvent* event) {
+void MovableIcon::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   moving_ = false;
-}
-
-void MovableIcon::mousePressEvent(QMouseEvent* event) { StartMoving(this, event); }
-void MovableIcon::mouseMoveEvent(QMouseEvent* event) { FollowMouse(this, event); }
-void MovableIcon::mouseReleaseEvent(QMouseEvent* event) { StopMoving(event); }
-
-bool MovableIcon::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == caption_) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        StartMoving(caption_, mouse);
-        return true;
-      case QEvent::MouseMove:
-        FollowMouse(caption_, mouse);
-        return true;
-      case QEvent::MouseButtonRelease:
-        StopMoving(mouse);
-        return true;
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }

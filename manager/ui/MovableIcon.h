@@ -1,16 +1,21 @@
-// The picture with a caption that stands for one entry in an icon panel. It
-// can be moved with the mouse in Moving mode and can find itself a free spot
-// in its panel; it knows nothing of files.
+// The picture with a caption under it that stands for one entry in an icon
+// panel. It can be moved with the mouse in Moving mode and can find itself a
+// free spot in its panel; it knows nothing of files.
+//
+// The icon paints its caption itself: a panel of thousands of entries holds
+// one widget per entry. The widget takes the picture and the caption's text
+// and no more (its mask); its position is the picture's top-left corner.
 #pragma once
 
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <string>
 
 #include "IconHost.h"
 
-class QLabel;
 class QMouseEvent;
 
 class MovableIcon : public QWidget {
@@ -20,26 +25,32 @@ class MovableIcon : public QWidget {
   static constexpr int kIconHeight = 42;
   static constexpr int kCaptionHeight = 13;
 
-  // The caption joins ownerPanel at once; the icon itself is a child of the
-  // panel as well, in front of its caption until the first grab.
+  // The icon joins ownerPanel at once.
   MovableIcon(QWidget* ownerPanel, IconHost& host);
   ~MovableIcon() override;
 
   const std::string& EntryName() const { return entryName_; }
-  // Shows the name as the caption and places the caption again.
+  // Shows the name as the caption.
   void SetEntryName(const std::string& name);
 
-  // Puts the caption directly under the icon.
-  virtual void PlaceCaption();
+  // The caption: its text, its place in the panel (directly under the
+  // picture, as wide as its text) and its font.
+  const QString& CaptionText() const { return captionText_; }
+  QRect CaptionGeometry() const { return CaptionRect().translated(pos()); }
+  QFont CaptionFont() const;
+  // The parts of the icon, in its own coordinates.
+  static QRect PictureRect() { return QRect(0, 0, kIconWidth, kIconHeight); }
+  QRect CaptionRect() const { return QRect(0, kIconHeight, captionWidth_, kCaptionHeight); }
+  // The caption in the highlight's colours (the icon has the focus).
+  void SetCaptionSelected(bool selected);
+
   // Moves the icon to the first free spot of its panel; false when there is
   // none, and the icon stays where it is.
   bool FindFreePlace();
-  // Takes the caption and the icon off the panel; the icon object lives on
-  // with its owner.
+  // Takes the icon off the panel; the icon object lives on with its owner.
   void RemoveFromPanel();
   bool RemovedFromPanel() const { return removed_; }
 
-  QLabel* Caption() const { return caption_; }
   bool Moving() const { return moving_; }
   QPoint GrabOffset() const { return grabOffset_; }
   // The area the icon takes for the placement rule.
@@ -47,25 +58,24 @@ class MovableIcon : public QWidget {
 
  protected:
   IconHost& Host() const { return host_; }
+  // After the icon was moved by the mouse or to a free spot, or renamed.
+  virtual void PlaceChanged() {}
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-  // The three handlers shared by the icon and its caption.
-  void StartMoving(QWidget* pressed, QMouseEvent* event);
-  void FollowMouse(QWidget* pressed, QMouseEvent* event);
-  void StopMoving(QMouseEvent* event);
 
  private:
-  QPoint InPanel(QWidget* control, const QPointF& position) const;
+  QPoint InPanel(const QPointF& position) const;
+  void UpdateShape();
 
   IconHost& host_;
   QPixmap picture_;
   bool moving_ = false;
   QPoint grabOffset_;
-  QLabel* caption_ = nullptr;  // a child of the panel, removed with the icon
   std::string entryName_;
+  QString captionText_;
+  int captionWidth_ = 0;
+  bool captionSelected_ = false;
   bool removed_ = false;
 };

@@ -1,8 +1,6 @@
 // The icon control: finding a free spot and moving with the mouse.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QPointer>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -53,10 +51,10 @@ TEST_P(FreePlaceTable, SuccessiveIconsFillColumnsThenFindNoSpot) {
   panel.resize(c.panelWidth, c.panelHeight);
   for (const QPoint& spot : c.expected) {
     MovableIcon* icon = AddIcon();
-    ASSERT_EQ(icon->Caption()->height(), 13);
+    ASSERT_EQ(icon->CaptionGeometry().height(), 13);
     ASSERT_TRUE(icon->FindFreePlace()) << c.what;
     EXPECT_EQ(icon->pos(), spot) << c.what;
-    EXPECT_EQ(icon->Caption()->pos(), spot + QPoint(0, 42)) << c.what;
+    EXPECT_EQ(icon->CaptionGeometry().topLeft(), spot + QPoint(0, 42)) << c.what;
   }
   MovableIcon* extra = AddIcon();
   extra->move(40, 240);
@@ -96,7 +94,6 @@ TEST_P(NeighbourTable, ReservedAreaOfOtherIcons) {
   panel.resize(386, 389);
   MovableIcon* other = AddIcon();
   other->move(c.neighbour);
-  other->PlaceCaption();
   other->setVisible(!c.neighbourHidden);
   MovableIcon* icon = AddIcon();
   ASSERT_TRUE(icon->FindFreePlace());
@@ -116,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Neighbours, NeighbourTable,
 TEST_F(IconControl, WideCaptionWidensTheFootprint) {
   panel.resize(386, 389);
   MovableIcon* wide = AddIcon("a rather long entry name");
-  ASSERT_GT(wide->Caption()->width(), 68);
+  ASSERT_GT(wide->CaptionGeometry().width(), 68);
   ASSERT_TRUE(wide->FindFreePlace());
   MovableIcon* next = AddIcon();
   ASSERT_TRUE(next->FindFreePlace());
@@ -126,11 +123,37 @@ TEST_F(IconControl, WideCaptionWidensTheFootprint) {
   // a caption no wider than the icon would have left (125, 5) free.
   MovableIcon* third = AddIcon();
   third->move(0, 400);
-  third->PlaceCaption();
   panel.resize(386, 160);
   ASSERT_TRUE(third->FindFreePlace());
   EXPECT_EQ(third->pos(), QPoint(125, 80));
 }
+
+// The icon takes its picture and its caption and nothing beside them: the
+// room beside a wide caption's picture stays with what lies under it.
+TEST_F(IconControl, TakesOnlyItsPictureAndItsCaption) {
+  panel.resize(386, 389);
+  MovableIcon* under = AddIcon("ab");
+  under->move(170, 100);
+  MovableIcon* wide = AddIcon("a rather long entry name");
+  wide->move(100, 100);
+  ASSERT_GT(wide->CaptionGeometry().right(), 200);
+  MovableIcon* alone = AddIcon("ab");
+  alone->move(10, 250);
+  struct Probe {
+    const char* what;
+    QPoint point;  // in the panel
+    QWidget* expected;
+  };
+  for (const Probe& probe : {Probe{"the picture", {105, 105}, wide},
+                             Probe{"the caption's end", {wide->CaptionGeometry().right() - 1, 150}, wide},
+                             Probe{"the next picture, beside the wide one", {175, 105}, under},
+                             Probe{"beside a short caption, under its picture", {10 + 60, 250 + 48}, nullptr},
+                             Probe{"beside the wide caption", {wide->CaptionGeometry().right() + 2, 150}, nullptr}})
+    EXPECT_EQ(panel.childAt(probe.point), probe.expected) << probe.what;
+}
+
+// A point of an icon's caption, in the icon's coordinates.
+QPoint OnCaption(const MovableIcon* icon, const QPoint& inCaption) { return icon->CaptionRect().topLeft() + inCaption; }
 
 class IconMoving : public IconControl {
  protected:
@@ -141,7 +164,6 @@ class IconMoving : public IconControl {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     icon = AddIcon();
     icon->move(50, 60);
-    icon->PlaceCaption();
   }
   MovableIcon* icon = nullptr;
 };
@@ -153,7 +175,7 @@ TEST_F(IconMoving, ByIconKeepsTheGrabOffset) {
   // Moves arrive at the pressed control even when the mouse has left it.
   QTest::mouseMove(icon, QPoint(150, 90));
   EXPECT_EQ(icon->pos(), QPoint(50 + 150 - 10, 60 + 90 - 8));
-  EXPECT_EQ(icon->Caption()->pos(), icon->pos() + QPoint(0, 42));
+  EXPECT_EQ(icon->CaptionGeometry().topLeft(), icon->pos() + QPoint(0, 42));
   QTest::mouseRelease(icon, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
   EXPECT_FALSE(icon->Moving());
   const QPoint settled = icon->pos();
@@ -162,29 +184,27 @@ TEST_F(IconMoving, ByIconKeepsTheGrabOffset) {
 }
 
 TEST_F(IconMoving, ByCaptionKeepsTheGrabOffset) {
-  QLabel* caption = icon->Caption();
-  QTest::mousePress(caption, Qt::LeftButton, Qt::NoModifier, QPoint(3, 4));
+  QTest::mousePress(icon, Qt::LeftButton, Qt::NoModifier, OnCaption(icon, QPoint(3, 4)));
   EXPECT_EQ(icon->GrabOffset(), QPoint(3, 42 + 4));
-  QTest::mouseMove(caption, QPoint(13, 24));
+  QTest::mouseMove(icon, OnCaption(icon, QPoint(13, 24)));
   EXPECT_EQ(icon->pos(), QPoint(60, 80));
-  EXPECT_EQ(caption->pos(), QPoint(60, 122));
+  EXPECT_EQ(icon->CaptionGeometry().topLeft(), QPoint(60, 122));
   // A second move is measured from the caption's new place.
-  QTest::mouseMove(caption, QPoint(3, 4));
+  QTest::mouseMove(icon, OnCaption(icon, QPoint(3, 4)));
   EXPECT_EQ(icon->pos(), QPoint(60, 80));
-  QTest::mouseMove(caption, QPoint(-500, -500));
+  QTest::mouseMove(icon, OnCaption(icon, QPoint(-500, -500)));
   EXPECT_EQ(icon->pos(), QPoint(60 - 500 - 3, 122 - 500 - 46)) << "icons may leave the panel";
-  QTest::mouseRelease(caption, Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
+  QTest::mouseRelease(icon, Qt::LeftButton, Qt::NoModifier, OnCaption(icon, QPoint(0, 0)));
   EXPECT_FALSE(icon->Moving());
 }
 
-TEST_F(IconMoving, GrabBringsIconThenCaptionToTheFront) {
+TEST_F(IconMoving, GrabBringsTheIconWithItsCaptionToTheFront) {
   MovableIcon* other = AddIcon("other");
   other->move(200, 200);
   QTest::mousePress(icon, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
   const QObjectList& order = panel.children();
   ASSERT_GE(order.size(), 2);
-  EXPECT_EQ(order.at(order.size() - 2), icon);
-  EXPECT_EQ(order.at(order.size() - 1), icon->Caption());
+  EXPECT_EQ(order.at(order.size() - 1), icon);
   QTest::mouseRelease(icon, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
 }
 
@@ -201,11 +221,11 @@ class NoMoveTable : public IconMoving, public ::testing::WithParamInterface<NoMo
 TEST_P(NoMoveTable, PressAndMoveLeaveTheIconWhereItIs) {
   const NoMoveCase& c = GetParam();
   host.moveMode = c.moveMode;
-  for (QWidget* pressed : {static_cast<QWidget*>(icon), static_cast<QWidget*>(icon->Caption())}) {
-    QTest::mousePress(pressed, c.button, Qt::NoModifier, QPoint(5, 5));
+  for (const QPoint pressed : {QPoint(5, 5), OnCaption(icon, QPoint(5, 5))}) {
+    QTest::mousePress(icon, c.button, Qt::NoModifier, pressed);
     EXPECT_FALSE(icon->Moving()) << c.what;
-    QTest::mouseMove(pressed, QPoint(100, 100));
-    QTest::mouseRelease(pressed, c.button, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(icon, pressed + QPoint(95, 95));
+    QTest::mouseRelease(icon, c.button, Qt::NoModifier, pressed + QPoint(95, 95));
     EXPECT_EQ(icon->pos(), QPoint(50, 60)) << c.what;
   }
 }
@@ -223,13 +243,10 @@ TEST_F(IconMoving, RightReleaseDoesNotEndAMove) {
   EXPECT_FALSE(icon->Moving());
 }
 
-TEST_F(IconMoving, RemoveFromPanelTakesCaptionAndIconAway) {
-  QPointer<QLabel> caption = icon->Caption();
+TEST_F(IconMoving, RemoveFromPanelTakesTheIconAway) {
   icon->RemoveFromPanel();
   EXPECT_TRUE(icon->isHidden());
-  EXPECT_EQ(icon->Caption(), nullptr);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(caption.isNull());
+  EXPECT_TRUE(icon->RemovedFromPanel());
   MovableIcon* next = AddIcon();
   ASSERT_TRUE(next->FindFreePlace());
   EXPECT_EQ(next->pos(), QPoint(5, 5));

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "ConfigurationDetailsDialog.h"
 #include "DeviceDetailsDialog.h"
@@ -219,7 +220,7 @@ TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
     EXPECT_EQ(icon->IsDevice(), c.devices);
     EXPECT_TRUE(icon->IsNew());
     EXPECT_EQ(icon->pos(), QPoint(70, 150)) << "the top-left corner goes where the button was released";
-    EXPECT_EQ(icon->Caption()->pos(), QPoint(70, 192));
+    EXPECT_EQ(icon->CaptionGeometry().topLeft(), QPoint(70, 192));
     // The spot FindFreePlace chose is written at once; the drop point at the end.
     ProfileFile position("Lab 1" + suffix + ".Ini");
     EXPECT_EQ(position.ReadInteger("Location", "X", -1), 5);
@@ -258,7 +259,7 @@ TEST_F(MainWindowTest, NewEntryIsRefusedInDraggingModeOnIconsAndOnTheTrash) {
     QPoint point;
   };
   for (const Target& t : {Target{"an icon", icon, {20, 20}}, Target{"the trash can", window->trashCan, {10, 10}},
-                          Target{"a caption", icon->Caption(), {2, 2}}}) {
+                          Target{"a caption", icon, icon->CaptionRect().topLeft() + QPoint(2, 2)}}) {
     QTest::mousePress(window->newEntryIcon, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
     const QPoint there = window->newEntryIcon->mapFrom(window.get(), t.widget->mapTo(window.get(), t.point));
     QTest::mouseMove(window->newEntryIcon, there);
@@ -345,7 +346,7 @@ TEST_F(MainWindowTest, RenameChangingOnlyLetterCaseRenamesBothFiles) {
     ASSERT_TRUE(WaitUntilDone(script));
     QTest::qWait(20);
     EXPECT_EQ(icon->EntryName(), "Office");
-    EXPECT_EQ(icon->Caption()->text(), u"Office"_s);
+    EXPECT_EQ(icon->CaptionText(), u"Office"_s);
     EXPECT_EQ(FolderListing(), (std::vector<std::string>{"Office.Configuration", "Office.Configuration.Ini"}));
   }
   EXPECT_EQ(ReadFile("Office.Configuration"), kTenSettings);
@@ -553,11 +554,10 @@ TEST_P(RearrangeTooSmall, IconsWithoutASpotStayOutOfSight) {
       QTest::mouseMove(last, QPoint(6, 5));
       QTest::mouseRelease(last, Qt::LeftButton, Qt::NoModifier, QPoint(6, 5));
     }
-    const QPoint captionBefore = last->Caption()->pos();
     window->rearrangeConfigurationsAction->trigger();
     EXPECT_EQ(IconNamed(window->configurationPanel, "c00")->pos(), QPoint(5, 5));
     EXPECT_EQ(last->pos(), QPoint(10000, 10000)) << c.what;
-    EXPECT_EQ(last->Caption()->pos(), captionBefore) << "its caption stays where it was";
+    EXPECT_EQ(last->CaptionGeometry().topLeft(), QPoint(10000, 10042)) << "its caption goes with it";
     EXPECT_EQ(last->Changed(), c.grabbedBefore) << "rearranging alone does not mark it";
   }
   // Only an icon that something else marked writes the far-away place.
@@ -580,6 +580,36 @@ TEST_F(MainWindowTest, RearrangeAllBringsBackAnIconMovedOutOfSight) {
   EXPECT_EQ(IconNamed(window->configurationPanel, "C")->pos(), QPoint(5, 5));
   EXPECT_EQ(IconNamed(window->devicePanel, "D")->pos(), QPoint(5, 5));
   EXPECT_TRUE(IconNamed(window->devicePanel, "D")->Changed());
+}
+
+// A caption only moves its icon: a click there takes no focus, starts no
+// drag and opens no menu; the same clicks on the picture do.
+TEST_F(MainWindowTest, ACaptionTakesNoFocusStartsNoDragAndOpensNoMenu) {
+  WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  WriteFile("Office.Configuration", kTenSettings);
+  auto window = OpenMainWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->modeButton->setFocus();
+  EntryIcon* office = IconNamed(window->configurationPanel, "Office");
+  ASSERT_NE(office, nullptr);
+  struct Place {
+    const char* what;
+    QPoint point;  // in the icon
+    bool onPicture;
+  };
+  for (const Place& place : {Place{"caption", office->CaptionRect().topLeft() + QPoint(2, 2), false},
+                             Place{"picture", QPoint(10, 10), true}}) {
+    const QPoint inWindow = office->mapTo(window.get(), place.point);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow);
+    EXPECT_EQ(QApplication::overrideCursor() != nullptr, place.onPicture) << place.what << ": a drag started";
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow);
+    EXPECT_EQ(QApplication::focusWidget() == office, place.onPicture) << place.what << ": the focus";
+    ModalDialogDriver script({PressKey(Qt::Key_Escape)});
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    QTest::qWait(20);
+    EXPECT_EQ(script.Met().size(), place.onPicture ? 1u : 0u) << place.what << ": the menu";
+  }
 }
 
 // ---- drop rules between icons -------------------------------------------------
@@ -605,20 +635,20 @@ TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
     WriteFile(std::string(name) + ".Ini", "[Location]\r\nX=10\r\nY=" + std::to_string(10 + 80 * (row++ % 2)) + "\r\n");
   }
   auto window = OpenMainWindow();
-  auto find = [&](const std::string& n) -> QWidget* {
-    if (n == "trash") return window->trashCan;
-    if (n == "panel") return window->configurationPanel;
+  // A widget and a point of it.
+  auto find = [&](const std::string& n) -> std::pair<QWidget*, QPoint> {
+    if (n == "trash") return {window->trashCan, QPoint(3, 3)};
+    if (n == "panel") return {window->configurationPanel, QPoint(300, 300)};
     const bool caption = n.rfind("caption:", 0) == 0;
     const std::string name = caption ? n.substr(8) : n;
     EntryIcon* icon = IconNamed(name[0] == 'C' ? window->configurationPanel : window->devicePanel, name);
-    return caption ? static_cast<QWidget*>(icon->Caption()) : icon;
+    return {icon, (caption ? icon->CaptionRect().topLeft() : QPoint()) + QPoint(3, 3)};
   };
-  QWidget* source = find(c.source);
-  QWidget* target = find(c.target);
+  QWidget* source = find(c.source).first;
+  const auto [target, point] = find(c.target);
   ModalDialogDriver script;
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  const QPoint there = source->mapFrom(
-      window.get(), target->mapTo(window.get(), c.target == std::string("panel") ? QPoint(300, 300) : QPoint(3, 3)));
+  const QPoint there = source->mapFrom(window.get(), target->mapTo(window.get(), point));
   QTest::mouseMove(source, there);
   EXPECT_EQ(window->DragAccepted(), c.accepted) << c.what;
   ASSERT_NE(QApplication::overrideCursor(), nullptr);

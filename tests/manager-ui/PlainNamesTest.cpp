@@ -38,15 +38,15 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   for (const char* name : {"<b>Lab", "<i>Bad"}) {
     EntryIcon* icon = IconNamed(window->configurationPanel, name);
     ASSERT_NE(icon, nullptr) << name;
-    QLabel* caption = icon->Caption();
-    EXPECT_EQ(caption->text(), QString::fromUtf8(name));
-    EXPECT_FALSE(ShownAsMarkup(caption->textFormat(), caption->text())) << name;
-    EXPECT_GE(caption->width(), QFontMetrics(caption->font()).horizontalAdvance(QString::fromUtf8(name)))
+    // The icon paints its caption as plain text.
+    EXPECT_EQ(icon->CaptionText(), QString::fromUtf8(name));
+    EXPECT_GE(icon->CaptionGeometry().width(),
+              QFontMetrics(icon->CaptionFont()).horizontalAdvance(QString::fromUtf8(name)))
         << name << ": the caption is as wide as the name with its brackets";
   }
   EntryIcon* device = IconNamed(window->devicePanel, "<u>Desk");
   ASSERT_NE(device, nullptr);
-  EXPECT_FALSE(ShownAsMarkup(device->Caption()->textFormat(), device->Caption()->text()));
+  EXPECT_EQ(device->CaptionText(), u"<u>Desk"_s);
 
   window->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
   auto* status = window->statusBar()->findChild<QLabel*>();
