@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -32,6 +32,7 @@
 #include "ModalDialogDriver.h"
 #include "PasswordDialog.h"
 #include "Platform.h"
+#include "ProgressBar.h"
 #include "ProgressWindow.h"
 #include "QtUpgradeUi.h"
 #include "SuccessDialog.h"
@@ -565,6 +566,63 @@ TEST(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
   EXPECT_EQ(dialogThread, QCoreApplication::instance()->thread());
 }
 
+// The area of the bar's paint events.
+class PaintRecorder : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A new value repaints the bar only where its pixels change, and not at all
+// when none does: every pixel that a whole new drawing changes lies in the
+// area repainted.
+TEST(UpgraderWindows, BarRepaintsOnlyWhatChanges) {
+  using namespace Qt::Literals::StringLiterals;
+  kivui::WaitDialog window(u"Connecting with KIV@10.1.0.13"_s);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  kivui::ProgressBar* bar = window.Bar();
+  PaintRecorder recorder;
+  bar->installEventFilter(&recorder);
+  enum Repaint { kNone, kPart, kWhole };  // kPart: less than half the bar
+  struct Case {
+    int maximum, from, to;
+    Repaint repaint;
+  } cases[] = {
+      {100, 10, 15, kPart},   {100, 0, 5, kPart},      {100, 95, 100, kPart},  {100, 100, 0, kWhole},
+      {100, 50, 20, kPart},   {1000, 401, 402, kNone}, {1000, 999, 0, kWhole}, {937, 0, 1, kPart},
+      {937, 302, 304, kNone}, {937, 300, 320, kPart},  {937, 930, 937, kPart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maximum << ": " << c.from << " to " << c.to);
+    bar->setRange(0, c.maximum);
+    bar->setValue(c.from);
+    const QImage before = bar->grab().toImage();
+    QCoreApplication::processEvents();
+    recorder.painted = QRegion();
+    bar->setValue(c.to);
+    QCoreApplication::processEvents();
+    const QRegion painted = recorder.painted;
+    const QImage after = bar->grab().toImage();
+    EXPECT_EQ(bar->value(), c.to);
+    EXPECT_EQ(before != after, c.repaint != kNone);
+    EXPECT_EQ(!painted.isEmpty(), c.repaint != kNone);
+    int outside = 0;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (before.pixel(x, y) != after.pixel(x, y) && !painted.contains(QPoint(x, y))) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    if (c.repaint == kPart) {
+      EXPECT_LT(painted.boundingRect().width(), bar->width() / 2);
+    }
+  }
+}
+
 class MetaCallCounter : public QObject {
  public:
   int count = 0;
@@ -646,7 +704,7 @@ TEST(UpgraderWindows, ProgressUpdatesAreSpacedInTimeAndTheLastIsShown) {
   RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Uploading Firmware To KIV", 70000); });
   ASSERT_NE(ui.Window(P::UploadProgress), nullptr);
   std::vector<Clock::time_point> shown;
-  QObject::connect(ui.Window(P::UploadProgress)->Bar(), &QProgressBar::valueChanged,
+  QObject::connect(ui.Window(P::UploadProgress)->Bar(), &kivui::ProgressBar::valueChanged,
                    [&shown](int) { shown.push_back(Clock::now()); });
 
   int last = 0;
