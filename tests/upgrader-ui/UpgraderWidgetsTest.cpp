@@ -657,6 +657,33 @@ TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
   EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), "Uploading 60000");
 }
 
+// A position that draws the same pixels as the bar shows does not wake the
+// GUI thread; one that moves the bar does.
+TEST(UpgraderWindows, PositionsThatChangeNoPixelWakeNobody) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Updating Target Firmware to KIV@10.1.0.13", 937); });
+  ASSERT_NE(ui.Window(P::UploadProgress), nullptr);
+  const kivui::ProgressBar* bar = ui.Window(P::UploadProgress)->Bar();
+  ASSERT_EQ(bar->width(), 425);
+  MetaCallCounter counter;
+  ui.installEventFilter(&counter);
+  const struct {
+    int position;
+    int wakeUps;
+    int shown;
+  } steps[] = {{300, 1, 300}, {301, 0, 300}, {320, 1, 320}, {320, 0, 320}, {0, 1, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.position);
+    counter.count = 0;
+    RunBesideGui([&] { ui.SetProgressPosition(P::UploadProgress, step.position); });
+    QTest::qWait(2 * kivui::QtUpgradeUi::kProgressUpdateInterval.count());
+    EXPECT_EQ(counter.count, step.wakeUps);
+    EXPECT_EQ(bar->value(), step.shown);
+  }
+  ui.removeEventFilter(&counter);
+}
+
 // Served from another port than 69, the waiting window names it in a line
 // between its text and its bar, and grows by that line; from 69, nothing.
 TEST(UpgraderWindows, DownloadWaitNamesThePortWhenItIsNot69) {

@@ -10,11 +10,30 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 class QStyleOptionProgressBar;
 
 namespace kivui {
+
+// What a value changes in the drawing of a bar: where the filled part ends,
+// and whether the bar is empty or full. A plain value, for any thread.
+struct BarScale {
+  struct Drawn {
+    int fillEnd = 0;  // column
+    bool empty = true;
+    bool full = false;
+    bool operator==(const Drawn&) const = default;
+  };
+
+  int minimum = 0;
+  int maximum = 100;
+  int left = 0;  // of the part the fill runs over, in pixels
+  int width = 0;
+
+  Drawn At(int value) const;
+};
 
 class ProgressBar : public QWidget {
   Q_OBJECT
@@ -22,13 +41,15 @@ class ProgressBar : public QWidget {
  public:
   explicit ProgressBar(QWidget* parent = nullptr);
 
-  int minimum() const { return minimum_; }
-  int maximum() const { return maximum_; }
+  int minimum() const { return scale_.minimum; }
+  int maximum() const { return scale_.maximum; }
   int value() const { return value_; }
   void setRange(int minimum, int maximum);
   // Outside the range: the value is kept, as QProgressBar does.
   void setValue(int value);
 
+  // For the bar's size and style as they are now.
+  const BarScale& Scale() const;
   // The part of the bar that looks different at `to` than at `from`: empty
   // when both draw the same pixels.
   QRect ChangedArea(int from, int to) const;
@@ -38,19 +59,14 @@ class ProgressBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  struct DrawnState {
-    int fillEnd;  // the column where the filled part ends
-    bool empty;
-    bool full;
-    bool operator==(const DrawnState&) const = default;
-  };
-  DrawnState Drawn(int value) const;
   void InitStyleOption(QStyleOptionProgressBar& option, int value) const;
 
-  int minimum_ = 0;
-  int maximum_ = 100;
+  mutable BarScale scale_;
+  mutable QSize scaledSize_;  // the size scale_ and edgeReach_ were taken for
+  mutable int edgeReach_ = 0;
   int value_ = 0;
 };
 

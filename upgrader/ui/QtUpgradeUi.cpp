@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -142,11 +143,20 @@ void QtUpgradeUi::Open(Progress window, int rangeMax, std::function<std::unique_
     slot.window->SetRange(rangeMax);
     slot.window->SetPosition(0);
     slot.window->show();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.scale = slot.window->Bar()->Scale();
+    slot.shown = slot.scale->At(0);
     return 1;
   });
 }
 
 void QtUpgradeUi::SetProgressRange(Progress window, int rangeMax) {
+  {
+    ProgressSlot& slot = Slot(window);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.scale) slot.scale->maximum = std::max(slot.scale->minimum, rangeMax);
+    slot.shown.reset();
+  }
   if (OnGuiThread()) {
     if (Slot(window).window) Slot(window).window->SetRange(rangeMax);
     return;
@@ -166,6 +176,7 @@ void QtUpgradeUi::SetProgressPosition(Progress window, int position) {
     std::lock_guard<std::mutex> lock(slot.mutex);
     slot.position = position;
     slot.positionChanged = true;
+    if (slot.scale && slot.shown == slot.scale->At(position)) return;
   }
   PostUpdate(window);
 }
@@ -221,6 +232,7 @@ void QtUpgradeUi::ApplyUpdate(Progress window) {
     std::swap(titleChanged, slot.titleChanged);
     position = slot.position;
     title = slot.title;
+    if (positionChanged && slot.scale) slot.shown = slot.scale->At(position);
   }
   slot.lastApplied = std::chrono::steady_clock::now();
   if (!slot.window) return;
@@ -236,6 +248,9 @@ void QtUpgradeUi::CloseProgress(Progress window) {
       slot.window->Dismiss();
       slot.window.reset();
     }
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.scale.reset();
+    slot.shown.reset();
     return 1;
   });
 }

@@ -6,7 +6,10 @@
 // however many blocks it reports, and a window takes them at most once per
 // kProgressUpdateInterval: a transfer then runs at the network's speed rather
 // than the speed of repainting. The last value reported is always shown
-// (at the latest one interval later, or when the window closes).
+// (at the latest one interval later, or when the window closes). A position
+// that draws the same pixels as the one the window shows does not wake the
+// GUI thread at all; the window takes it with the next update or when it
+// closes.
 //
 // Once the user has cancelled, the GUI thread shows "Upgrade Failed: User
 // Abort" and ends the process; a core thread that calls in meanwhile is held
@@ -21,8 +24,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "ProgressBar.h"
 #include "UpgradeUi.h"
 
 namespace kivui {
@@ -67,6 +72,8 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
     bool positionChanged = false;
     bool titleChanged = false;
     bool updatePosted = false;
+    std::optional<BarScale> scale;                      // of the open window's bar
+    std::optional<BarScale::Drawn> shown;               // what the window's bar shows
     std::chrono::steady_clock::time_point lastApplied;  // GUI thread only
   };
 
