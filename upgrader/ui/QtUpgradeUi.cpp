@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AddressDialog.h"
+#include "Clock.h"
 #include "ConfirmDialog.h"
 #include "DownloadWaitDialog.h"
 #include "ErrorBox.h"
@@ -19,7 +20,12 @@
 
 namespace kivui {
 
-QtUpgradeUi::QtUpgradeUi() = default;
+QtUpgradeUi::QtUpgradeUi() {
+  for (Progress window : {Progress::Wait, Progress::DownloadWait, Progress::UploadProgress}) {
+    connect(&Slot(window).animation, &QTimer::timeout, this, [this, window] { AnimationFrame(window); });
+  }
+}
+
 QtUpgradeUi::~QtUpgradeUi() = default;
 
 bool QtUpgradeUi::OnGuiThread() const { return QThread::currentThread() == thread(); }
@@ -137,6 +143,7 @@ void QtUpgradeUi::Open(Progress window, int rangeMax, std::function<std::unique_
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.positionChanged = slot.titleChanged = false;
     }
+    StopAnimation(window);
     if (slot.window) slot.window->Dismiss();
     slot.window = make();
     slot.window->SetCancelHandler([this] { AbortFromGui(); });
@@ -148,6 +155,59 @@ void QtUpgradeUi::Open(Progress window, int rangeMax, std::function<std::unique_
     slot.shown = slot.scale->At(0);
     return 1;
   });
+}
+
+bool QtUpgradeUi::AnimateProgress(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) {
+  {
+    ProgressSlot& slot = Slot(window);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.animated = true;
+    slot.positionChanged = false;  // a position still pending would end the animation
+  }
+  if (OnGuiThread()) {
+    StartAnimation(window, std::move(positionAt), msPerStep);
+    return true;
+  }
+  HoldIfAborting();
+  QMetaObject::invokeMethod(
+      this,
+      [this, window, positionAt = std::move(positionAt), msPerStep]() mutable {
+        StartAnimation(window, std::move(positionAt), msPerStep);
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+// A frame whenever the bar can show a pixel more, no more often than smooth.
+void QtUpgradeUi::StartAnimation(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) {
+  ProgressSlot& slot = Slot(window);
+  if (!slot.window) return;
+  const BarScale& scale = slot.window->Bar()->Scale();
+  const qint64 steps = std::max(1, scale.maximum - scale.minimum);
+  const qint64 msPerPixel = steps * msPerStep / std::max(1, scale.width);
+  slot.positionAt = std::move(positionAt);
+  slot.animation.start(static_cast<int>(std::clamp<qint64>(msPerPixel, kAnimationFrame.count(), 1000)));
+}
+
+void QtUpgradeUi::AnimationFrame(Progress window) {
+  ProgressSlot& slot = Slot(window);
+  if (!slot.window || !slot.positionAt) {
+    StopAnimation(window);
+    return;
+  }
+  const int position = slot.positionAt(GetClock().NowMs());
+  if (position < 0) return;
+  slot.window->SetPosition(position);
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (slot.scale) slot.shown = slot.scale->At(position);
+}
+
+void QtUpgradeUi::StopAnimation(Progress window) {
+  ProgressSlot& slot = Slot(window);
+  slot.animation.stop();
+  slot.positionAt = nullptr;
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.animated = false;
 }
 
 void QtUpgradeUi::SetProgressRange(Progress window, int rangeMax) {
@@ -176,7 +236,7 @@ void QtUpgradeUi::SetProgressPosition(Progress window, int position) {
     std::lock_guard<std::mutex> lock(slot.mutex);
     slot.position = position;
     slot.positionChanged = true;
-    if (slot.scale && slot.shown == slot.scale->At(position)) return;
+    if (slot.scale && !slot.animated && slot.shown == slot.scale->At(position)) return;
   }
   PostUpdate(window);
 }
@@ -235,6 +295,7 @@ void QtUpgradeUi::ApplyUpdate(Progress window) {
     if (positionChanged && slot.scale) slot.shown = slot.scale->At(position);
   }
   slot.lastApplied = std::chrono::steady_clock::now();
+  if (positionChanged) StopAnimation(window);
   if (!slot.window) return;
   if (positionChanged) slot.window->SetPosition(position);
   if (titleChanged) slot.window->setWindowTitle(QString::fromStdString(title));
@@ -243,6 +304,7 @@ void QtUpgradeUi::ApplyUpdate(Progress window) {
 void QtUpgradeUi::CloseProgress(Progress window) {
   RunOnGuiThread([this, window] {
     ApplyUpdate(window);
+    StopAnimation(window);
     ProgressSlot& slot = Slot(window);
     if (slot.window) {
       slot.window->Dismiss();

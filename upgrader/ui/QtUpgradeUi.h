@@ -9,7 +9,9 @@
 // (at the latest one interval later, or when the window closes). A position
 // that draws the same pixels as the one the window shows does not wake the
 // GUI thread at all; the window takes it with the next update or when it
-// closes.
+// closes. A window told to move its bar on its own does so on a timer of the
+// GUI thread, a frame whenever the bar can show a pixel more but no more often
+// than kAnimationFrame, until the next position, range or close.
 //
 // Once the user has cancelled, the GUI thread shows "Upgrade Failed: User
 // Abort" and ends the process; a core thread that calls in meanwhile is held
@@ -18,6 +20,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -40,6 +43,8 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
  public:
   // Smooth to the eye, and a small share of the GUI thread's time.
   static constexpr std::chrono::milliseconds kProgressUpdateInterval{30};
+  // Of a bar that moves on its own: smooth to the eye.
+  static constexpr std::chrono::milliseconds kAnimationFrame{50};
 
   // Create on the GUI thread.
   QtUpgradeUi();
@@ -55,6 +60,7 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
 
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
   void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) override;
+  bool AnimateProgress(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) override;
   void SetProgressRange(Progress window, int rangeMax) override;
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
@@ -72,8 +78,11 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
     bool positionChanged = false;
     bool titleChanged = false;
     bool updatePosted = false;
-    std::optional<BarScale> scale;                      // of the open window's bar
-    std::optional<BarScale::Drawn> shown;               // what the window's bar shows
+    std::optional<BarScale> scale;         // of the open window's bar
+    std::optional<BarScale::Drawn> shown;  // what the window's bar shows
+    bool animated = false;                 // every position then ends the animation
+    QTimer animation;                      // GUI thread only, as what follows
+    std::function<int(uint32_t)> positionAt;
     std::chrono::steady_clock::time_point lastApplied;  // GUI thread only
   };
 
@@ -84,6 +93,9 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   void PostUpdate(Progress window);
   void ApplyUpdateInTime(Progress window);
   void ApplyUpdate(Progress window);
+  void StartAnimation(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep);
+  void AnimationFrame(Progress window);
+  void StopAnimation(Progress window);
   void AbortFromGui();
   void HoldIfAborting() const;
   ProgressSlot& Slot(Progress window) { return slots_[static_cast<int>(window)]; }
