@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "AddressDialog.h"
+#include "Clock.h"
 #include "CommandLine.h"
 #include "ConfirmDialog.h"
 #include "DialogControls.h"
@@ -682,6 +684,33 @@ TEST(UpgraderWindows, PositionsThatChangeNoPixelWakeNobody) {
     EXPECT_EQ(bar->value(), step.shown);
   }
   ui.removeEventFilter(&counter);
+}
+
+// Told to, a window moves its bar on its own, to where the clock says, until
+// the next position; a position reported just before does not stop it.
+TEST(UpgraderWindows, BarMovesOnItsOwnUntilTheNextPosition) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  RunBesideGui([&] { ui.OpenProgress(P::Wait, "Connecting with KIV@10.1.0.13", 100); });
+  ASSERT_NE(ui.Window(P::Wait), nullptr);
+  const kivui::ProgressBar* bar = ui.Window(P::Wait)->Bar();
+  std::vector<int> shown;
+  QObject::connect(bar, &kivui::ProgressBar::valueChanged, [&shown](int value) { shown.push_back(value); });
+  const uint32_t start = GetClock().NowMs();
+  const auto positionAt = [start](uint32_t now) { return std::min(100, static_cast<int>((now - start) / 20)); };
+  RunBesideGui([&] {
+    ui.SetProgressPosition(P::Wait, 5);
+    ui.AnimateProgress(P::Wait, positionAt, 20);
+  });
+  QTest::qWait(400);
+  EXPECT_GE(shown.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_NEAR(bar->value(), positionAt(GetClock().NowMs()), 3);
+
+  RunBesideGui([&] { ui.SetProgressPosition(P::Wait, 7); });
+  QTest::qWait(150);
+  EXPECT_EQ(bar->value(), 7);
+  RunBesideGui([&] { ui.CloseProgress(P::Wait); });
 }
 
 // Served from another port than 69, the waiting window names it in a line

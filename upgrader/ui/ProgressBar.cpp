@@ -39,7 +39,7 @@ void ProgressBar::setValue(int value) {
   const QRect changed = ChangedArea(value_, value);
   value_ = value;
   emit valueChanged(value);
-  if (!changed.isEmpty()) update(changed);
+  if (!changed.isEmpty()) repaint(changed);
 }
 
 const BarScale& ProgressBar::Scale() const {
