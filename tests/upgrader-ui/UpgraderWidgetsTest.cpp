@@ -697,12 +697,12 @@ TEST(UpgraderWindows, BarMovesOnItsOwnUntilTheNextPosition) {
   std::vector<int> shown;
   QObject::connect(bar, &kivui::ProgressBar::valueChanged, [&shown](int value) { shown.push_back(value); });
   const uint32_t start = GetClock().NowMs();
-  const auto positionAt = [start](uint32_t now) { return std::min(100, static_cast<int>((now - start) / 20)); };
+  const auto positionAt = [start](uint32_t now) { return std::min(100, static_cast<int>((now - start) / 50)); };
   RunBesideGui([&] {
     ui.SetProgressPosition(P::Wait, 5);
-    ui.AnimateProgress(P::Wait, positionAt, 20);
+    ui.AnimateProgress(P::Wait, positionAt, 50);
   });
-  QTest::qWait(400);
+  QTest::qWait(600);
   EXPECT_GE(shown.size(), 4u);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_NEAR(bar->value(), positionAt(GetClock().NowMs()), 3);

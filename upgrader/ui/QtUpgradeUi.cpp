@@ -178,15 +178,16 @@ bool QtUpgradeUi::AnimateProgress(Progress window, std::function<int(uint32_t)> 
   return true;
 }
 
-// A frame whenever the bar can show a pixel more, no more often than smooth.
+// A frame whenever the bar can show kAnimationPixels more, at most every
+// kAnimationFrame.
 void QtUpgradeUi::StartAnimation(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) {
   ProgressSlot& slot = Slot(window);
   if (!slot.window) return;
   const BarScale& scale = slot.window->Bar()->Scale();
   const qint64 steps = std::max(1, scale.maximum - scale.minimum);
-  const qint64 msPerPixel = steps * msPerStep / std::max(1, scale.width);
+  const qint64 msPerMove = steps * msPerStep * kAnimationPixels / std::max(1, scale.width);
   slot.positionAt = std::move(positionAt);
-  slot.animation.start(static_cast<int>(std::clamp<qint64>(msPerPixel, kAnimationFrame.count(), 1000)));
+  slot.animation.start(static_cast<int>(std::clamp<qint64>(msPerMove, kAnimationFrame.count(), 1000)));
 }
 
 void QtUpgradeUi::AnimationFrame(Progress window) {

@@ -10,8 +10,8 @@
 // that draws the same pixels as the one the window shows does not wake the
 // GUI thread at all; the window takes it with the next update or when it
 // closes. A window told to move its bar on its own does so on a timer of the
-// GUI thread, a frame whenever the bar can show a pixel more but no more often
-// than kAnimationFrame, until the next position, range or close.
+// GUI thread, a frame whenever the bar can show kAnimationPixels more but no
+// more often than kAnimationFrame, until the next position, range or close.
 //
 // Once the user has cancelled, the GUI thread shows "Upgrade Failed: User
 // Abort" and ends the process; a core thread that calls in meanwhile is held
@@ -43,8 +43,11 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
  public:
   // Smooth to the eye, and a small share of the GUI thread's time.
   static constexpr std::chrono::milliseconds kProgressUpdateInterval{30};
-  // Of a bar that moves on its own: smooth to the eye.
-  static constexpr std::chrono::milliseconds kAnimationFrame{50};
+  // Of a bar that moves on its own. Each frame costs the GUI thread about
+  // 0.4 ms (timer, repaint, sending the pixels to the X server): ten frames a
+  // second keep a waiting window under half a percent of a core.
+  static constexpr std::chrono::milliseconds kAnimationFrame{100};
+  static constexpr int kAnimationPixels = 2;
 
   // Create on the GUI thread.
   QtUpgradeUi();
