@@ -8,25 +8,27 @@
 #include "GradientButton.h"
 #include "GradientPanel.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 DeviceDetailsDialog::DeviceDetailsDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("DeviceDetailsDialog");
-  setWindowTitle("Device Details");
+  setObjectName(u"DeviceDetailsDialog"_s);
+  setWindowTitle(u"Device Details"_s);
   setFixedSize(315, 165);
 
   background_ = new GradientPanel(ColorScheme::Desert, this);
   background_->setGeometry(0, 0, 315, 165);
-  PlaceLabel("Name", background_, 48, 37, 28, 13);
-  PlaceLabel("Address", background_, 48, 70, 38, 13);
+  PlaceLabel(u"Name"_s, background_, 48, 37, 28, 13);
+  PlaceLabel(u"Address"_s, background_, 48, 70, 38, 13);
   nameEdit = new QLineEdit(background_);
-  nameEdit->setObjectName("nameEdit");
+  nameEdit->setObjectName(u"nameEdit"_s);
   PlaceControl(nameEdit, 128, 32, 121, 21);
   addressEdit = new QLineEdit(background_);
-  addressEdit->setObjectName("addressEdit");
+  addressEdit->setObjectName(u"addressEdit"_s);
   PlaceControl(addressEdit, 128, 64, 121, 21);
-  okButton = new GradientButton("&Ok", ColorScheme::NeoDesert, background_);
+  okButton = new GradientButton(u"&Ok"_s, ColorScheme::NeoDesert, background_);
   PlaceControl(okButton, 112, 120, 75, 25);
   okButton->setDefault(true);
-  cancelButton = new GradientButton("C&ancel", ColorScheme::NeoDesert, background_);
+  cancelButton = new GradientButton(u"C&ancel"_s, ColorScheme::NeoDesert, background_);
   PlaceControl(cancelButton, 216, 120, 75, 25);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -52,7 +54,7 @@ void DeviceDetailsDialog::accept() {
     QDialog::accept();
     return;
   }
-  QMessageBox box(QMessageBox::Warning, "Invalid Address", QString::fromStdString(problem), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, u"Invalid Address"_s, QString::fromStdString(problem), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
   addressEdit->setFocus();

@@ -36,6 +36,8 @@
 #include "VarnelApplication.h"
 #include "VarnelError.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int kStripWidth = 97;
@@ -58,7 +60,7 @@ constexpr QRect kNewEntryCaptionPlace(16, 381, 65, 13);
 // Icons taken off for rearranging wait there, where they block no spot.
 constexpr QPoint kOutOfTheWay(10000, 10000);
 
-const char* ModeCaption(bool moveMode) { return moveMode ? "Moving" : "Dragging"; }
+QString ModeCaption(bool moveMode) { return moveMode ? u"Moving"_s : u"Dragging"_s; }
 
 std::vector<std::string> WorkingFolderNames() {
   std::vector<std::string> names;
@@ -122,8 +124,8 @@ std::string LoadFailureMessage(const std::vector<std::string>& failures) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   InitManagerResources();
   setObjectName("MainWindow");
-  setWindowTitle("Varnel Manager Ver 2.0");
-  iconPicture_ = TransparentPicture(":/pictures/adapter.xpm");
+  setWindowTitle(u"Varnel Manager Ver 2.0"_s);
+  iconPicture_ = TransparentPicture(u":/pictures/adapter.xpm"_s);
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);
@@ -168,14 +170,14 @@ QWidget* MainWindow::BuildToolStrip(QWidget* parent) {
   // A shortcut of its own: the caption changes with the mode, a mnemonic would too.
   auto* modeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
   connect(modeShortcut, &QShortcut::activated, modeButton, &QPushButton::click);
-  trashCan = PictureLabel(TransparentPicture(":/pictures/trash.xpm"), toolStrip);
+  trashCan = PictureLabel(TransparentPicture(u":/pictures/trash.xpm"_s), toolStrip);
   trashCan->setObjectName("trashCan");
   trashCan->setGeometry(kTrashCanPlace);
   newEntryIcon = PictureLabel(iconPicture_, toolStrip);
   newEntryIcon->setObjectName("newEntryIcon");
   newEntryIcon->setGeometry(kNewEntryPlace);
   newEntryIcon->installEventFilter(this);
-  newEntryCaption = new QLabel("New Entry", toolStrip);
+  newEntryCaption = new QLabel(u"New Entry"_s, toolStrip);
   newEntryCaption->setAlignment(Qt::AlignCenter);
   newEntryCaption->setGeometry(kNewEntryCaptionPlace);
   return toolStrip;
@@ -187,10 +189,11 @@ QWidget* MainWindow::BuildPanels(QWidget* parent) {
   splitter = new QSplitter(Qt::Horizontal, parent);
   splitter->setHandleWidth(kSplitterHandleWidth);
   splitter->setChildrenCollapsible(false);
-  const PanelSide configurations = MakePanelSide(splitter, ColorScheme::Desert, "Configurations", "configurationPanel");
+  const PanelSide configurations =
+      MakePanelSide(splitter, ColorScheme::Desert, u"Configurations"_s, u"configurationPanel"_s);
   configurationHeader = configurations.header;
   configurationPanel = configurations.panel;
-  const PanelSide devices = MakePanelSide(splitter, ColorScheme::Sky, "Devices", "devicePanel");
+  const PanelSide devices = MakePanelSide(splitter, ColorScheme::Sky, u"Devices"_s, u"devicePanel"_s);
   deviceHeader = devices.header;
   devicePanel = devices.panel;
   splitter->addWidget(configurations.frame);
@@ -381,7 +384,7 @@ bool MainWindow::TakesName(const EntryIcon* icon, bool isDevice, const std::stri
 }
 
 void MainWindow::ShowNameRefused(const std::string& problem) {
-  ExecMessageBox(QMessageBox::Warning, "Invalid Name", TextFromBytes(problem), QMessageBox::Ok, this);
+  ExecMessageBox(QMessageBox::Warning, u"Invalid Name"_s, TextFromBytes(problem), QMessageBox::Ok, this);
 }
 
 // ---- drag and drop --------------------------------------------------------
@@ -454,9 +457,9 @@ void MainWindow::CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, cons
 // is refused, which the user is then told.
 std::optional<std::string> MainWindow::AskNewEntryName(bool isDevice) {
   QInputDialog input(this);
-  input.setWindowTitle(isDevice ? "New Device" : "New Configuration");
-  input.setLabelText(isDevice ? "Device Name" : "Configuration Name");
-  input.setTextValue("");
+  input.setWindowTitle(isDevice ? u"New Device"_s : u"New Configuration"_s);
+  input.setLabelText(isDevice ? u"Device Name"_s : u"Configuration Name"_s);
+  input.setTextValue(QString());
   if (input.exec() != QDialog::Accepted) return std::nullopt;
   std::string name;
   if (!BytesFromText(input.textValue(), name)) {
@@ -539,12 +542,12 @@ void MainWindow::ShowAbout() { aboutBox_->exec(); }
 // ---- what the transfers use -----------------------------------------------
 
 bool MainWindow::Confirm(const std::string& question) {
-  return ExecMessageBox(QMessageBox::Question, "Confirm", TextFromBytes(question), QMessageBox::Yes | QMessageBox::No,
-                        this) == QMessageBox::Yes;
+  return ExecMessageBox(QMessageBox::Question, u"Confirm"_s, TextFromBytes(question),
+                        QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
 }
 
 void MainWindow::ShowError(const std::string& text) {
-  ExecMessageBox(QMessageBox::Critical, "Error", TextFromBytes(text), QMessageBox::Ok, this);
+  ExecMessageBox(QMessageBox::Critical, u"Error"_s, TextFromBytes(text), QMessageBox::Ok, this);
 }
 
 void MainWindow::SetStatusText(const std::string& text) {

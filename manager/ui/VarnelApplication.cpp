@@ -7,8 +7,10 @@
 #include "DialogSupport.h"
 #include "Latin1Text.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 VarnelApplication::VarnelApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName("VarnelManager");
+  setApplicationName(u"VarnelManager"_s);
   setApplicationVersion(QStringLiteral("2.0"));
   // The desktop entry VarnelManager.desktop names the same icon.
   setDesktopFileName(QStringLiteral("VarnelManager"));
@@ -28,6 +30,6 @@ bool VarnelApplication::notify(QObject* receiver, QEvent* event) {
 
 void ShowApplicationError(const std::string& message) {
   QString title = QCoreApplication::applicationName();
-  if (title.isEmpty()) title = "VarnelManager";
+  if (title.isEmpty()) title = u"VarnelManager"_s;
   ExecMessageBox(QMessageBox::Critical, title, TextFromBytes(message), QMessageBox::Ok, QApplication::activeWindow());
 }

@@ -19,6 +19,8 @@
 #include "RunProgram.h"
 #include "SimRunner.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void TriggerCompare(EntryIcon* icon) {
@@ -49,9 +51,9 @@ ModalDialogDriver::Act ReadComparison(std::vector<std::string>& marked, QStringL
       headers << table->horizontalHeaderItem(column)->text();
     for (int row = 0; row < rows; ++row)
       if (dialog->RowMarked(row))
-        marked.push_back(
-            (table->item(row, 0)->text() + ": " + table->item(row, 1)->text() + " | " + table->item(row, 2)->text())
-                .toStdString());
+        marked.push_back((table->item(row, 0)->text() + u": "_s + table->item(row, 1)->text() + u" | "_s +
+                          table->item(row, 2)->text())
+                             .toStdString());
     dialog->reject();
   };
 }
@@ -74,7 +76,7 @@ TEST(CompareWith, AConfigurationAgainstItsDeviceAndItsOlderVersion) {
     ModalDialogDriver confirm({PressButton(QMessageBox::Yes)});
     DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
   }
-  ASSERT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
+  ASSERT_EQ(window->StatusText(), u"Varnel \"Sim\" copied to configuration \"Copy\""_s);
   MakeDeviceHttp(TransferTimeouts{2000, 5000})->Post(sim.Url("/admin/avarnel.kiv"), "P47=sip2.example.net&P57=8");
 
   QStringList offered;
@@ -129,7 +131,7 @@ TEST(CompareWith, VarnelWritesTheSameBytesAsADrop) {
     ModalDialogDriver confirm({PressButton(QMessageBox::Yes)});
     DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), IconNamed(window->configurationPanel, "Copy"),
                   QPoint(10, 10));
-    ASSERT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
+    ASSERT_EQ(window->StatusText(), u"Varnel \"Sim\" copied to configuration \"Copy\""_s);
   }
   ASSERT_EQ(::mkdir("cli", 0700), 0);
   WriteFile("cli/Sim.Device", "[Device]\r\nIP=" + sim.HostPort() + "\r\n");

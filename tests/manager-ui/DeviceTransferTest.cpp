@@ -16,6 +16,8 @@
 #include "SimRunner.h"
 #include "TransferProgress.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
@@ -32,7 +34,7 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
   {
     auto window = OpenMainWindow();
     window->SetTimeouts({2000, 5000});
-    ModalDialogDriver naming({TypeAndAccept("Copy")});
+    ModalDialogDriver naming({TypeAndAccept(u"Copy"_s)});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(150, 150));
     EntryIcon* copy = IconNamed(window->configurationPanel, "Copy");
     ASSERT_NE(copy, nullptr);
@@ -41,7 +43,7 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
     ModalDialogDriver none;
     DragWithMouse(IconNamed(window->devicePanel, "Sim"), QPoint(10, 10), copy, QPoint(10, 10));
     EXPECT_TRUE(none.Met().empty()) << "a configuration just made takes its first copy without a question";
-    EXPECT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Copy\"");
+    EXPECT_EQ(window->StatusText(), u"Varnel \"Sim\" copied to configuration \"Copy\""_s);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(copy->IsNew());
     EXPECT_FALSE(copy->Changed());
@@ -66,10 +68,10 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
     DragWithMouse(IconNamed(window->configurationPanel, "Copy"), QPoint(10, 10), IconNamed(window->devicePanel, "Sim"),
                   QPoint(10, 10));
     ASSERT_EQ(confirm.Met().size(), 1u);
-    EXPECT_EQ(confirm.Met()[0].title, "Confirm");
+    EXPECT_EQ(confirm.Met()[0].title, u"Confirm"_s);
     EXPECT_EQ(confirm.Met()[0].text,
-              "Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Copy\"");
-    EXPECT_EQ(window->StatusText(), "Configuration \"Copy\" copied to Varnel \"Sim\"");
+              u"Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Copy\""_s);
+    EXPECT_EQ(window->StatusText(), u"Configuration \"Copy\" copied to Varnel \"Sim\""_s);
   }
   const std::vector<std::string> requests = sim.HttpRequests();
   ASSERT_EQ(requests.size(), 2u);
@@ -86,7 +88,7 @@ TEST(DeviceTransfer, CopyIntoNewConfigurationThenWriteItBack) {
     window->SetTimeouts({2000, 5000});
     ASSERT_FALSE(window->MoveMode()) << "the mode chosen in the first run";
     QTest::mouseClick(window->modeButton, Qt::LeftButton);
-    ModalDialogDriver naming({TypeAndAccept("Check")});
+    ModalDialogDriver naming({TypeAndAccept(u"Check"_s)});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(250, 250));
     EntryIcon* check = IconNamed(window->configurationPanel, "Check");
     ASSERT_NE(check, nullptr);
@@ -111,11 +113,11 @@ TEST(DeviceTransfer, UnreachableDeviceShowsTheErrorBoxAndAFailedStatus) {
   ModalDialogDriver script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
   DragWithMouse(IconNamed(window->devicePanel, "Gone"), QPoint(10, 10), kept, QPoint(10, 10));
   ASSERT_EQ(script.Met().size(), 2u);
-  EXPECT_EQ(script.Met()[0].text, "Are you sure you want to overwrite your Varnel \"Kept\" configuration");
-  EXPECT_EQ(script.Met()[1].title, "Error");
-  EXPECT_TRUE(script.Met()[1].text.startsWith("Unable to get configuration from Varnel \"Gone\"\r\n"))
+  EXPECT_EQ(script.Met()[0].text, u"Are you sure you want to overwrite your Varnel \"Kept\" configuration"_s);
+  EXPECT_EQ(script.Met()[1].title, u"Error"_s);
+  EXPECT_TRUE(script.Met()[1].text.startsWith(u"Unable to get configuration from Varnel \"Gone\"\r\n"_s))
       << script.Met()[1].text.toStdString();
-  EXPECT_EQ(window->StatusText(), "Varnel \"Gone\" not copied to configuration \"Kept\"");
+  EXPECT_EQ(window->StatusText(), u"Varnel \"Gone\" not copied to configuration \"Kept\""_s);
   EXPECT_FALSE(kept->Changed());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -145,18 +147,18 @@ TEST(DeviceTransfer, ErrorRaisedByADropReachesTheApplicationsErrorBox) {
   };
   const Drop drops[] = {
       {"a page without a body tag", device, IconNamed(window->configurationPanel, "Kept"),
-       "Unknown device type (Varnel, line 242)",
-       "Varnel \"Sim\" not copied to configuration \"Kept\": its page could not be read"},
+       u"Unknown device type (Varnel, line 242)"_s,
+       u"Varnel \"Sim\" not copied to configuration \"Kept\": its page could not be read"_s},
       {"a configuration without settings", IconNamed(window->configurationPanel, "Empty"), device,
-       "List index out of bounds (0)",
-       "Configuration \"Empty\" not copied to Varnel \"Sim\": it holds no settings; copy a device into it first"},
+       u"List index out of bounds (0)"_s,
+       u"Configuration \"Empty\" not copied to Varnel \"Sim\": it holds no settings; copy a device into it first"_s},
   };
   for (const Drop& drop : drops) {
     ModalDialogDriver script({PressButton(QMessageBox::Yes), PressButton(QMessageBox::Ok)});
     DragWithMouse(drop.from, QPoint(10, 10), drop.to, QPoint(10, 10));
     ASSERT_EQ(script.Met().size(), 2u) << drop.what;
-    EXPECT_EQ(script.Met()[0].title, "Confirm") << drop.what;
-    EXPECT_EQ(script.Met()[1].title, "VarnelManager") << drop.what;
+    EXPECT_EQ(script.Met()[0].title, u"Confirm"_s) << drop.what;
+    EXPECT_EQ(script.Met()[1].title, u"VarnelManager"_s) << drop.what;
     EXPECT_EQ(script.Met()[1].text, drop.message) << drop.what;
     EXPECT_EQ(window->StatusText(), drop.status) << drop.what;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << drop.what;
@@ -181,11 +183,11 @@ TEST(DeviceTransfer, DeviceWithoutAUsableAddressPointsToEditDetails) {
   DragWithMouse(IconNamed(window->configurationPanel, "Kept"), QPoint(10, 10), IconNamed(window->devicePanel, "Sim"),
                 QPoint(10, 10));
   ASSERT_EQ(script.Met().size(), 2u);
-  EXPECT_EQ(script.Met()[1].title, "Error");
+  EXPECT_EQ(script.Met()[1].title, u"Error"_s);
   EXPECT_EQ(script.Met()[1].text,
-            "Unable to save configuration \"Kept\" to Varnel \"Sim\"\r\nVarnel \"Sim\" has no usable address. "
-            "Set its address with Edit Details (right click on its icon).");
-  EXPECT_EQ(window->StatusText(), "Configuration \"Kept\" not copied to Varnel \"Sim\"");
+            u"Unable to save configuration \"Kept\" to Varnel \"Sim\"\r\nVarnel \"Sim\" has no usable address. "
+            "Set its address with Edit Details (right click on its icon)."_s);
+  EXPECT_EQ(window->StatusText(), u"Configuration \"Kept\" not copied to Varnel \"Sim\""_s);
   EXPECT_TRUE(sim.HttpRequests().empty());
 }
 
@@ -212,17 +214,17 @@ TEST(DeviceTransfer, HangingDeviceIsLeftWithEscapeCancelOrTheCloseBox) {
   const Case cases[] = {
       {"Escape during a copy", false,
        [](MainWindow& window) { QTest::keyClick(window.configurationPanel, Qt::Key_Escape); },
-       "Are you sure you want to overwrite your Varnel \"Kept\" configuration",
-       "Varnel \"Sim\" not copied to configuration \"Kept\": cancelled", true},
+       u"Are you sure you want to overwrite your Varnel \"Kept\" configuration"_s,
+       u"Varnel \"Sim\" not copied to configuration \"Kept\": cancelled"_s, true},
       {"Cancel during a write", true,
        [](MainWindow& window) { QTest::mouseClick(window.transferProgress->cancelButton, Qt::LeftButton); },
-       "Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Kept\"",
-       "Configuration \"Kept\" not copied to Varnel \"Sim\": cancelled after 3 bytes had been sent; the device may "
-       "have taken some of the settings",
+       u"Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Kept\""_s,
+       u"Configuration \"Kept\" not copied to Varnel \"Sim\": cancelled after 3 bytes had been sent; the device may "
+       "have taken some of the settings"_s,
        true},
       {"the close box during a copy", false, [](MainWindow& window) { window.close(); },
-       "Are you sure you want to overwrite your Varnel \"Kept\" configuration",
-       "Varnel \"Sim\" not copied to configuration \"Kept\": cancelled", false},
+       u"Are you sure you want to overwrite your Varnel \"Kept\" configuration"_s,
+       u"Varnel \"Sim\" not copied to configuration \"Kept\": cancelled"_s, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,7 +265,7 @@ TEST(DeviceTransfer, HangingDeviceIsLeftWithEscapeCancelOrTheCloseBox) {
     EXPECT_EQ(script.Met()[0].text, c.question);
     EXPECT_TRUE(stopped);
     EXPECT_GE(ticksWhileWaiting, 10) << "the window's timers ran while it waited";
-    EXPECT_TRUE(progressShown.endsWith(" s") || progressShown.contains(" bytes ")) << progressShown.toStdString();
+    EXPECT_TRUE(progressShown.endsWith(u" s"_s) || progressShown.contains(u" bytes "_s)) << progressShown.toStdString();
     EXPECT_FALSE(modeClickTaken) << "a click on the mode button during the transfer is held back";
     EXPECT_EQ(window->StatusText(), c.status);
     EXPECT_FALSE(window->transferProgress->cancelButton->isVisible());

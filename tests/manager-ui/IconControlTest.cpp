@@ -12,6 +12,8 @@
 #include "ManagerPictures.h"
 #include "MovableIcon.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class FakeHost : public IconHost {
@@ -19,7 +21,7 @@ class FakeHost : public IconHost {
   bool MoveMode() const override { return moveMode; }
   const QPixmap& IconPicture() const override { return picture; }
   bool moveMode = true;
-  QPixmap picture = TransparentPicture(":/pictures/adapter.xpm");
+  QPixmap picture = TransparentPicture(u":/pictures/adapter.xpm"_s);
 };
 
 class IconControl : public ::testing::Test {

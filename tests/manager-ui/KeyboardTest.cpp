@@ -16,6 +16,8 @@
 #include "ManagerTestSupport.h"
 #include "SimRunner.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void Activate(QWidget* window) {
@@ -59,7 +61,7 @@ TEST(Keyboard, TabAndArrowsWalkThePanelsAndTheirIcons) {
   WriteFile("Sim.Device", "[Device]\r\nIP=127.0.8.1\r\n");
   auto window = OpenActiveWindow();
   window->modeButton->setFocus();  // where a fresh window starts
-  EXPECT_EQ(FocusName(), "Moving");
+  EXPECT_EQ(FocusName(), u"Moving"_s);
 
   struct Step {
     Qt::Key key;
@@ -67,17 +69,17 @@ TEST(Keyboard, TabAndArrowsWalkThePanelsAndTheirIcons) {
     QString focus;
   };
   const Step steps[] = {
-      {Qt::Key_Tab, Qt::NoModifier, "Configuration Office"},
-      {Qt::Key_Down, Qt::NoModifier, "Configuration Spare"},
-      {Qt::Key_Down, Qt::NoModifier, "Configuration Spare"},  // nothing further down
-      {Qt::Key_Right, Qt::NoModifier, "Configuration Lab"},
-      {Qt::Key_Left, Qt::NoModifier, "Configuration Office"},
-      {Qt::Key_Down, Qt::NoModifier, "Configuration Spare"},
-      {Qt::Key_Tab, Qt::NoModifier, "Device Sim"},
-      {Qt::Key_Tab, Qt::NoModifier, "Moving"},
-      {Qt::Key_Tab, Qt::NoModifier, "Configuration Spare"},  // back where it left the panel
-      {Qt::Key_Backtab, Qt::ShiftModifier, "Moving"},
-      {Qt::Key_Backtab, Qt::ShiftModifier, "Device Sim"},
+      {Qt::Key_Tab, Qt::NoModifier, u"Configuration Office"_s},
+      {Qt::Key_Down, Qt::NoModifier, u"Configuration Spare"_s},
+      {Qt::Key_Down, Qt::NoModifier, u"Configuration Spare"_s},  // nothing further down
+      {Qt::Key_Right, Qt::NoModifier, u"Configuration Lab"_s},
+      {Qt::Key_Left, Qt::NoModifier, u"Configuration Office"_s},
+      {Qt::Key_Down, Qt::NoModifier, u"Configuration Spare"_s},
+      {Qt::Key_Tab, Qt::NoModifier, u"Device Sim"_s},
+      {Qt::Key_Tab, Qt::NoModifier, u"Moving"_s},
+      {Qt::Key_Tab, Qt::NoModifier, u"Configuration Spare"_s},  // back where it left the panel
+      {Qt::Key_Backtab, Qt::ShiftModifier, u"Moving"_s},
+      {Qt::Key_Backtab, Qt::ShiftModifier, u"Device Sim"_s},
   };
   for (const Step& step : steps) {
     Type(step.key, step.modifiers);
@@ -93,13 +95,13 @@ TEST(Keyboard, TabAndArrowsWalkThePanelsAndTheirIcons) {
 
   // The mode button's shortcut, and the menus' mnemonics.
   Type(Qt::Key_M, Qt::ControlModifier);
-  EXPECT_EQ(window->modeButton->text(), "Dragging");
+  EXPECT_EQ(window->modeButton->text(), u"Dragging"_s);
   EXPECT_FALSE(window->MoveMode());
   ModalDialogDriver help({PressKey(Qt::Key_C), PressKey(Qt::Key_Return)});
   Type(Qt::Key_H, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return help.StepsLeft() == 0; }, 5000));
   ASSERT_EQ(help.Met().size(), 2u);
-  EXPECT_EQ(help.Met()[1].title, "Contents");
+  EXPECT_EQ(help.Met()[1].title, u"Contents"_s);
 }
 
 TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
@@ -117,25 +119,25 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
 
   // Copy: the Menu key on "Office", C, the device list (one device), the question.
   Type(Qt::Key_Tab);
-  ASSERT_EQ(FocusName(), "Configuration Office");
+  ASSERT_EQ(FocusName(), u"Configuration Office"_s);
   {
     ModalDialogDriver script({PressInMenu(Qt::Key_C), PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
     Type(Qt::Key_Menu);
     ASSERT_EQ(script.Met().size(), 3u);
-    EXPECT_EQ(script.Met()[0].className, "QMenu");
-    EXPECT_EQ(script.Met()[1].title, "Copy from device");
-    EXPECT_EQ(script.Met()[1].text, "Device to copy into configuration \"Office\":");
-    EXPECT_EQ(script.Met()[2].text, "Are you sure you want to overwrite your Varnel \"Office\" configuration");
+    EXPECT_EQ(script.Met()[0].className, u"QMenu"_s);
+    EXPECT_EQ(script.Met()[1].title, u"Copy from device"_s);
+    EXPECT_EQ(script.Met()[1].text, u"Device to copy into configuration \"Office\":"_s);
+    EXPECT_EQ(script.Met()[2].text, u"Are you sure you want to overwrite your Varnel \"Office\" configuration"_s);
   }
   // The offscreen platform has no window manager to give the window back
   // its activation when a box closes; do what one would.
   Activate(window.get());
-  EXPECT_EQ(window->StatusText(), "Varnel \"Sim\" copied to configuration \"Office\"");
+  EXPECT_EQ(window->StatusText(), u"Varnel \"Sim\" copied to configuration \"Office\""_s);
   EXPECT_NE(ReadFile("Office.Configuration").find("\r\nP3=Front+Desk\r\n"), std::string::npos);
 
   // Write: Shift+F10 on the device, W, the second configuration, the question.
   Type(Qt::Key_Tab);
-  ASSERT_EQ(FocusName(), "Device Sim");
+  ASSERT_EQ(FocusName(), u"Device Sim"_s);
   {
     ModalDialogDriver script({PressInMenu(Qt::Key_W),
                               [](QWidget* list) {
@@ -145,13 +147,13 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
                               PressKey(Qt::Key_Return)});
     Type(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_EQ(script.Met().size(), 3u);
-    EXPECT_EQ(script.Met()[1].title, "Write to device");
-    EXPECT_EQ(script.Met()[1].text, "Configuration to write to Varnel \"Sim\":");
+    EXPECT_EQ(script.Met()[1].title, u"Write to device"_s);
+    EXPECT_EQ(script.Met()[1].text, u"Configuration to write to Varnel \"Sim\":"_s);
     EXPECT_EQ(script.Met()[2].text,
-              "Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Spare\"");
+              u"Are you sure you want to overwrite your Varnel \"Sim\" configuration with configuration \"Spare\""_s);
   }
   Activate(window.get());
-  EXPECT_EQ(window->StatusText(), "Configuration \"Spare\" copied to Varnel \"Sim\"");
+  EXPECT_EQ(window->StatusText(), u"Configuration \"Spare\" copied to Varnel \"Sim\""_s);
   const std::vector<std::string> requests = sim.HttpRequests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].rfind("POST /admin/avarnel.kiv HTTP/1.0\r\n", 0), 0u) << requests[1];
@@ -161,24 +163,24 @@ TEST(Keyboard, CopyWriteAndDeleteWithoutAMouse) {
   Type(Qt::Key_Tab);
   Type(Qt::Key_Tab);
   Type(Qt::Key_Down);
-  ASSERT_EQ(FocusName(), "Configuration Spare");
+  ASSERT_EQ(FocusName(), u"Configuration Spare"_s);
   {
     ModalDialogDriver script({PressKey(Qt::Key_Return)});
     Type(Qt::Key_Delete);
     ASSERT_EQ(script.Met().size(), 1u);
-    EXPECT_EQ(script.Met()[0].text, "Are you sure you want to delete Configuration Spare");
+    EXPECT_EQ(script.Met()[0].text, u"Are you sure you want to delete Configuration Spare"_s);
   }
   Activate(window.get());
   EXPECT_FALSE(FileExists("Spare.Configuration"));
   EXPECT_FALSE(FileExists("Spare.Configuration.Ini"));
-  EXPECT_EQ(FocusName(), "Configuration Office") << "the keyboard stays in the panel";
+  EXPECT_EQ(FocusName(), u"Configuration Office"_s) << "the keyboard stays in the panel";
 
   // The menu's Delete on the last configuration, answered No, keeps it.
   {
     ModalDialogDriver script({PressInMenu(Qt::Key_D), PressKey(Qt::Key_Escape)});
     Type(Qt::Key_Menu);
     ASSERT_EQ(script.Met().size(), 2u);
-    EXPECT_EQ(script.Met()[1].text, "Are you sure you want to delete Configuration Office");
+    EXPECT_EQ(script.Met()[1].text, u"Are you sure you want to delete Configuration Office"_s);
   }
   EXPECT_TRUE(FileExists("Office.Configuration"));
 }
@@ -193,9 +195,9 @@ TEST(Keyboard, TransferWithNoOtherEntrySaysSo) {
   ModalDialogDriver script({PressKey(Qt::Key_Return)});
   office->WriteToDevice();
   ASSERT_EQ(script.Met().size(), 1u);
-  EXPECT_EQ(script.Met()[0].title, "Write to device");
-  EXPECT_EQ(script.Met()[0].text, "There is no device to choose.");
-  EXPECT_EQ(window->StatusText(), "");
+  EXPECT_EQ(script.Met()[0].title, u"Write to device"_s);
+  EXPECT_EQ(script.Met()[0].text, u"There is no device to choose."_s);
+  EXPECT_EQ(window->StatusText(), u""_s);
 }
 
 }  // namespace

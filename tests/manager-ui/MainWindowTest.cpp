@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 #include <ostream>
 
 #include "ConfigurationDetailsDialog.h"
@@ -22,6 +23,8 @@
 #include "ManagerTestSupport.h"
 #include "ProfileFile.h"
 #include "VarnelSettings.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -90,7 +93,7 @@ TEST_P(StoredMode, ButtonCaptionAndWhatIsWrittenAtStart) {
   {
     auto window = OpenMainWindow();
     EXPECT_EQ(window->MoveMode(), c.moving) << c.what;
-    EXPECT_EQ(window->modeButton->text(), c.moving ? "Moving" : "Dragging") << c.what;
+    EXPECT_EQ(window->modeButton->text(), c.moving ? u"Moving"_s : u"Dragging"_s) << c.what;
   }
   if (!c.stored) {
     EXPECT_FALSE(FileExists("VarnelConfig.Ini")) << c.what;
@@ -119,19 +122,19 @@ TEST_F(MainWindowTest, ModeButtonSwitchesIconsAndStoresTheMode) {
   EXPECT_NE(icon->ContextMenu(), nullptr);
 
   QTest::mouseClick(window->modeButton, Qt::LeftButton);
-  EXPECT_EQ(window->modeButton->text(), "Dragging");
+  EXPECT_EQ(window->modeButton->text(), u"Dragging"_s);
   EXPECT_TRUE(icon->StartsDragOnPress());
   EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "0");
 
   QTest::mouseClick(window->modeButton, Qt::LeftButton);
-  EXPECT_EQ(window->modeButton->text(), "Moving");
+  EXPECT_EQ(window->modeButton->text(), u"Moving"_s);
   EXPECT_FALSE(icon->StartsDragOnPress());
   EXPECT_EQ(ProfileFile("VarnelConfig.Ini").ReadString("DEFAULT", "MOVE_MODE", "?"), "1");
 }
 
 TEST_F(MainWindowTest, DesignSizeGivesThePanelsTheirSizes) {
   auto window = OpenMainWindow();
-  EXPECT_EQ(window->windowTitle(), "Varnel Manager Ver 2.0");
+  EXPECT_EQ(window->windowTitle(), u"Varnel Manager Ver 2.0"_s);
   EXPECT_EQ(window->configurationPanel->size(), QSize(386, 389));
   EXPECT_EQ(window->devicePanel->size(), QSize(198, 389));
   EXPECT_EQ(window->toolStrip->width(), 97);
@@ -182,11 +185,11 @@ TEST_F(MainWindowTest, FolderNamedLikeAConfigurationGivesAnEntry) {
   auto window = OpenMainWindow();
   EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"x", "z"}));
   ASSERT_EQ(script.Met().size(), 1u);
-  EXPECT_EQ(script.Met()[0].title, "VarnelManager");
+  EXPECT_EQ(script.Met()[0].title, u"VarnelManager"_s);
   EXPECT_EQ(script.Met()[0].text,
-            "Configuration \"x\" could not be loaded from x.Configuration: Cannot read file \"x.Configuration\". Is "
+            u"Configuration \"x\" could not be loaded from x.Configuration: Cannot read file \"x.Configuration\". Is "
             "a directory\n\nThe file is left as it is and its entry takes part in no copy. Mend or remove the file, "
-            "then start VarnelManager again.");
+            "then start VarnelManager again."_s);
 }
 
 // ---- New Entry ------------------------------------------------------------
@@ -206,11 +209,11 @@ TEST_P(NewEntryOnPanel, AsksTheNamePlacesTheIconAndWritesThePosition) {
   {
     auto window = OpenMainWindow();
     GradientPanel* panel = c.devices ? window->devicePanel : window->configurationPanel;
-    ModalDialogDriver script({TypeAndAccept("Lab 1")});
+    ModalDialogDriver script({TypeAndAccept(u"Lab 1"_s)});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), panel, QPoint(70, 150));
     ASSERT_EQ(script.Met().size(), 1u);
-    EXPECT_EQ(script.Met()[0].title, c.devices ? "New Device" : "New Configuration");
-    EXPECT_EQ(script.Met()[0].text, c.devices ? "Device Name" : "Configuration Name");
+    EXPECT_EQ(script.Met()[0].title, c.devices ? u"New Device"_s : u"New Configuration"_s);
+    EXPECT_EQ(script.Met()[0].text, c.devices ? u"Device Name"_s : u"Configuration Name"_s);
     EntryIcon* icon = IconNamed(panel, "Lab 1");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->IsDevice(), c.devices);
@@ -305,7 +308,7 @@ TEST_P(NewEntryNames, RefusedNamesChangeNothing) {
     return;
   }
   ASSERT_EQ(script.Met().size(), 2u) << c.what;
-  EXPECT_EQ(script.Met()[1].title, "Invalid Name") << c.what;
+  EXPECT_EQ(script.Met()[1].title, u"Invalid Name"_s) << c.what;
   EXPECT_FALSE(script.Met()[1].text.isEmpty());
   EXPECT_EQ(Names(window->configurationPanel), (std::vector<std::string>{"Office"})) << c.what;
   EXPECT_EQ(FolderListing(), before) << c.what;
@@ -334,15 +337,15 @@ TEST_F(MainWindowTest, RenameChangingOnlyLetterCaseRenamesBothFiles) {
     ModalDialogDriver script({ChooseEditDetails(), [](QWidget* dialog) {
                                 auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
                                 ASSERT_NE(edit, nullptr);
-                                EXPECT_EQ(edit->nameEdit->text(), "office");
-                                edit->nameEdit->setText("Office");
+                                EXPECT_EQ(edit->nameEdit->text(), u"office"_s);
+                                edit->nameEdit->setText(u"Office"_s);
                                 QTest::keyClick(edit->nameEdit, Qt::Key_Return);
                               }});
     RightClick(*window, icon);
     ASSERT_TRUE(WaitUntilDone(script));
     QTest::qWait(20);
     EXPECT_EQ(icon->EntryName(), "Office");
-    EXPECT_EQ(icon->Caption()->text(), "Office");
+    EXPECT_EQ(icon->Caption()->text(), u"Office"_s);
     EXPECT_EQ(FolderListing(), (std::vector<std::string>{"Office.Configuration", "Office.Configuration.Ini"}));
   }
   EXPECT_EQ(ReadFile("Office.Configuration"), kTenSettings);
@@ -357,13 +360,13 @@ TEST_F(MainWindowTest, RenameOntoAnotherEntrysNameIsRefused) {
   ModalDialogDriver script({[](QWidget* dialog) {
                               auto* edit = qobject_cast<ConfigurationDetailsDialog*>(dialog);
                               ASSERT_NE(edit, nullptr);
-                              edit->nameEdit->setText("TWO");
+                              edit->nameEdit->setText(u"TWO"_s);
                               edit->accept();
                             },
                             PressButton(QMessageBox::Ok)});
   one->EditDetails();
   ASSERT_EQ(script.Met().size(), 2u);
-  EXPECT_EQ(script.Met()[1].title, "Invalid Name");
+  EXPECT_EQ(script.Met()[1].title, u"Invalid Name"_s);
   EXPECT_EQ(one->EntryName(), "One");
   EXPECT_EQ(ReadFile("One.Configuration"), kTenSettings);
   EXPECT_EQ(ReadFile("Two.Configuration"), "C=3\r\n");
@@ -380,8 +383,8 @@ TEST_F(MainWindowTest, DeviceDetailsOkWithoutChangeWritesNothing) {
     ModalDialogDriver script({[](QWidget* dialog) {
       auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
       ASSERT_NE(edit, nullptr);
-      EXPECT_EQ(edit->nameEdit->text(), "D");
-      EXPECT_EQ(edit->addressEdit->text(), "127.0.8.1:80");
+      EXPECT_EQ(edit->nameEdit->text(), u"D"_s);
+      EXPECT_EQ(edit->addressEdit->text(), u"127.0.8.1:80"_s);
       QTest::keyClick(edit->addressEdit, Qt::Key_Return);
     }});
     icon->EditDetails();
@@ -401,15 +404,15 @@ TEST_F(MainWindowTest, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesN
     ModalDialogDriver script({[](QWidget* dialog) {
                                 auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                                 ASSERT_NE(edit, nullptr);
-                                edit->addressEdit->setText("127.0.8.9:8080");
+                                edit->addressEdit->setText(u"127.0.8.9:8080"_s);
                                 QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
                               },
                               [](QWidget* dialog) {
                                 auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                                 ASSERT_NE(edit, nullptr);
-                                EXPECT_EQ(edit->addressEdit->text(), "127.0.8.1") << "the box is filled again";
-                                edit->addressEdit->setText("127.0.8.2:8080");
-                                edit->nameEdit->setText("Desk");
+                                EXPECT_EQ(edit->addressEdit->text(), u"127.0.8.1"_s) << "the box is filled again";
+                                edit->addressEdit->setText(u"127.0.8.2:8080"_s);
+                                edit->nameEdit->setText(u"Desk"_s);
                                 QTest::keyClick(edit->nameEdit, Qt::Key_Return);
                               }});
     icon->EditDetails();
@@ -436,28 +439,28 @@ TEST_F(MainWindowTest, DeviceDetailsRefuseAnAddressThatIsNotAHostAndPort) {
     ModalDialogDriver script({[](QWidget* dialog) {
                                 auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                                 ASSERT_NE(edit, nullptr);
-                                edit->addressEdit->setText("admin:secret@127.0.8.5");
+                                edit->addressEdit->setText(u"admin:secret@127.0.8.5"_s);
                                 QTest::keyClick(edit->addressEdit, Qt::Key_Return);
                               },
                               PressButton(QMessageBox::Ok),
                               [](QWidget* dialog) {
                                 auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                                 ASSERT_NE(edit, nullptr);
-                                EXPECT_EQ(edit->addressEdit->text(), "admin:secret@127.0.8.5") << "kept for mending";
+                                EXPECT_EQ(edit->addressEdit->text(), u"admin:secret@127.0.8.5"_s) << "kept for mending";
                                 QTest::keyClick(edit->addressEdit, Qt::Key_Escape);
                               },
                               [](QWidget* dialog) {
                                 auto* edit = qobject_cast<DeviceDetailsDialog*>(dialog);
                                 ASSERT_NE(edit, nullptr);
-                                edit->addressEdit->setText(" lab-7.example:8080 ");
+                                edit->addressEdit->setText(u" lab-7.example:8080 "_s);
                                 QTest::keyClick(edit->addressEdit, Qt::Key_Return);
                               }});
     icon->EditDetails();
     ASSERT_EQ(script.Met().size(), 3u);
-    EXPECT_EQ(script.Met()[1].title, "Invalid Address");
+    EXPECT_EQ(script.Met()[1].title, u"Invalid Address"_s);
     EXPECT_EQ(script.Met()[1].text,
-              "An address cannot hold a user name or password. Type a host name or an IPv4 address, followed by \":\" "
-              "and a port when it is not 80 (eg 10.0.1.1:123).");
+              u"An address cannot hold a user name or password. Type a host name or an IPv4 address, followed by \":\" "
+              "and a port when it is not 80 (eg 10.0.1.1:123)."_s);
     EXPECT_EQ(icon->Address(), "127.0.8.1");
     EXPECT_FALSE(icon->Changed());
 
@@ -490,8 +493,8 @@ TEST_F(MainWindowTest, TrashDeletesExactlyTheTwoFilesAfterYes) {
     ModalDialogDriver no({PressButton(QMessageBox::No)});
     DragWithMouse(icon, QPoint(10, 10), window->trashCan, QPoint(10, 10));
     ASSERT_EQ(no.Met().size(), 1u);
-    EXPECT_EQ(no.Met()[0].title, "Confirm");
-    EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Device N");
+    EXPECT_EQ(no.Met()[0].title, u"Confirm"_s);
+    EXPECT_EQ(no.Met()[0].text, u"Are you sure you want to delete Device N"_s);
     EXPECT_TRUE(FileExists("N.Device"));
 
     ModalDialogDriver yes({PressButton(QMessageBox::Yes)});
@@ -506,15 +509,20 @@ TEST_F(MainWindowTest, TrashDeletesExactlyTheTwoFilesAfterYes) {
                                                        "NN.Device", "VarnelConfig.Ini"}));
 }
 
-TEST_F(MainWindowTest, TrashQuestionNamesAConfiguration) {
+// Deleting a configuration removes its file but keeps its kept versions: a
+// configuration deleted by mistake can be brought back from its history.
+TEST_F(MainWindowTest, TrashQuestionNamesAConfigurationAndItsHistoryStays) {
   WriteFile("Lab.Configuration", kTenSettings);
   WriteFile("VarnelConfig.Ini", "[DEFAULT]\r\nMOVE_MODE=0\r\n");
+  std::filesystem::create_directories("history/Lab");
+  WriteFile("history/Lab/20261201T101010.000000Z.Configuration", kTenSettings);
   auto window = OpenMainWindow();
   ModalDialogDriver yes({PressButton(QMessageBox::Yes)});
   DragWithMouse(IconNamed(window->configurationPanel, "Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
   ASSERT_EQ(yes.Met().size(), 1u);
-  EXPECT_EQ(yes.Met()[0].text, "Are you sure you want to delete Configuration Lab");
-  EXPECT_EQ(FolderListing(), std::vector<std::string>{"VarnelConfig.Ini"});
+  EXPECT_EQ(yes.Met()[0].text, u"Are you sure you want to delete Configuration Lab"_s);
+  EXPECT_EQ(FolderListing(), (std::vector<std::string>{"VarnelConfig.Ini", "history"}));
+  EXPECT_EQ(ReadFile("history/Lab/20261201T101010.000000Z.Configuration"), kTenSettings);
 }
 
 // ---- rearranging ------------------------------------------------------------
@@ -618,7 +626,7 @@ TEST_P(DragOverRules, AcceptOrRefuseWhileDragging) {
   if (c.accepted) QTest::mouseMove(source, QPoint(10, 10));  // back onto itself: refused
   QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, c.accepted ? QPoint(10, 10) : there);
   EXPECT_TRUE(script.Met().empty()) << c.what << ": a refused drop does nothing";
-  EXPECT_EQ(window->StatusText(), "") << c.what;
+  EXPECT_EQ(window->StatusText(), u""_s) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DragOverRules,
@@ -638,21 +646,21 @@ TEST_F(MainWindowTest, HelpMenuShowsContentsAndAbout) {
   auto window = OpenMainWindow();
   const QList<QAction*> menus = window->menuBar()->actions();
   ASSERT_EQ(menus.size(), 2);
-  EXPECT_EQ(menus[0]->text(), "&Windows");
-  EXPECT_EQ(menus[1]->text(), "&Help");
+  EXPECT_EQ(menus[0]->text(), u"&Windows"_s);
+  EXPECT_EQ(menus[1]->text(), u"&Help"_s);
   QStringList windows;
   for (QAction* a : menus[0]->menu()->actions()) windows << a->text();
-  EXPECT_EQ(windows, (QStringList{"Rearrange &Configurations", "Rearrange &Device's", "Rearrange &All"}));
+  EXPECT_EQ(windows, (QStringList{u"Rearrange &Configurations"_s, u"Rearrange &Device's"_s, u"Rearrange &All"_s}));
   QStringList help;
-  for (QAction* a : menus[1]->menu()->actions()) help << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(help, (QStringList{"&Contents", "-", "&About"}));
+  for (QAction* a : menus[1]->menu()->actions()) help << (a->isSeparator() ? u"-"_s : a->text());
+  EXPECT_EQ(help, (QStringList{u"&Contents"_s, u"-"_s, u"&About"_s}));
 
   ModalDialogDriver script({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
   window->contentsAction->trigger();
   window->aboutAction->trigger();
   ASSERT_EQ(script.Met().size(), 2u);
-  EXPECT_EQ(script.Met()[0].title, "Contents");
-  EXPECT_EQ(script.Met()[1].title, "About");
+  EXPECT_EQ(script.Met()[0].title, u"Contents"_s);
+  EXPECT_EQ(script.Met()[1].title, u"About"_s);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "MainWindow.h"
 #include "ManagerTestSupport.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void ExpectPlain(const MetModal& met, const char* what) {
@@ -29,7 +31,7 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
     ModalDialogDriver start({PressButton(QMessageBox::Ok)});
     window = OpenMainWindow();
     ASSERT_EQ(start.Met().size(), 1u);
-    EXPECT_TRUE(start.Met()[0].text.startsWith("Configuration \"<i>Bad\" could not be loaded"));
+    EXPECT_TRUE(start.Met()[0].text.startsWith(u"Configuration \"<i>Bad\" could not be loaded"_s));
     ExpectPlain(start.Met()[0], "start-up error");
   }
 
@@ -37,9 +39,9 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
     EntryIcon* icon = IconNamed(window->configurationPanel, name);
     ASSERT_NE(icon, nullptr) << name;
     QLabel* caption = icon->Caption();
-    EXPECT_EQ(caption->text(), name);
+    EXPECT_EQ(caption->text(), QString::fromUtf8(name));
     EXPECT_FALSE(ShownAsMarkup(caption->textFormat(), caption->text())) << name;
-    EXPECT_GE(caption->width(), QFontMetrics(caption->font()).horizontalAdvance(name))
+    EXPECT_GE(caption->width(), QFontMetrics(caption->font()).horizontalAdvance(QString::fromUtf8(name)))
         << name << ": the caption is as wide as the name with its brackets";
   }
   EntryIcon* device = IconNamed(window->devicePanel, "<u>Desk");
@@ -49,14 +51,14 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
   window->SetStatusText("Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
   auto* status = window->statusBar()->findChild<QLabel*>();
   ASSERT_NE(status, nullptr);
-  EXPECT_EQ(status->text(), "Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\"");
+  EXPECT_EQ(status->text(), u"Copying Varnel \"<u>Desk\" to configuration \"<b>Lab\""_s);
   EXPECT_FALSE(ShownAsMarkup(status->textFormat(), status->text()));
 
   {
-    ModalDialogDriver refused({TypeAndAccept("<B>LAB"), PressButton(QMessageBox::Ok)});
+    ModalDialogDriver refused({TypeAndAccept(u"<B>LAB"_s), PressButton(QMessageBox::Ok)});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->configurationPanel, QPoint(250, 250));
     ASSERT_EQ(refused.Met().size(), 2u);
-    EXPECT_EQ(refused.Met()[1].text, "There is already a configuration named \"<b>Lab\".");
+    EXPECT_EQ(refused.Met()[1].text, u"There is already a configuration named \"<b>Lab\"."_s);
     ExpectPlain(refused.Met()[1], "name refused");
   }
   {
@@ -64,7 +66,7 @@ TEST(PlainNames, MarkupInANameIsShownAsTyped) {
     ModalDialogDriver no({PressButton(QMessageBox::No)});
     DragWithMouse(IconNamed(window->configurationPanel, "<b>Lab"), QPoint(10, 10), window->trashCan, QPoint(10, 10));
     ASSERT_EQ(no.Met().size(), 1u);
-    EXPECT_EQ(no.Met()[0].text, "Are you sure you want to delete Configuration <b>Lab");
+    EXPECT_EQ(no.Met()[0].text, u"Are you sure you want to delete Configuration <b>Lab"_s);
     ExpectPlain(no.Met()[0], "delete question");
   }
   {

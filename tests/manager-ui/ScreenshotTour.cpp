@@ -30,6 +30,8 @@
 #include "VarnelApplication.h"
 #include "VarnelSettings.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 bool Save(QWidget* window, const QString& file) {
@@ -105,13 +107,13 @@ bool SaveKeyboardStates(MainWindow& window, const QString& output) {
   if (!office) return false;
   window.activateWindow();
   office->setFocus(Qt::TabFocusReason);
-  bool ok = Save(&window, output + "/manager-keyboard-focus.png");
+  bool ok = Save(&window, output + u"/manager-keyboard-focus.png"_s);
   QMenu* menu = office->ContextMenu();
   menu->popup(office->mapToGlobal(office->rect().center()));
   const QRect both = window.frameGeometry().united(menu->frameGeometry());
   QTest::qWait(400);
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
-  const QString file = output + "/manager-context-menu.png";
+  const QString file = output + u"/manager-context-menu.png"_s;
   const bool saved = shot.save(file);
   std::printf("%s %s (%dx%d)\n", saved ? "saved" : "FAILED", qPrintable(file), shot.width(), shot.height());
   menu->hide();
@@ -124,7 +126,7 @@ bool SaveTransferInProgress(MainWindow& window, const QString& output) {
   window.SetStatusText("Copying Varnel \"Front Desk\" to configuration \"Office\"");
   bool saved = false;
   QTimer::singleShot(2400, &window, [&] {
-    saved = Save(&window, output + "/manager-transfer.png");
+    saved = Save(&window, output + u"/manager-transfer.png"_s);
     window.transferProgress->cancelButton->click();
   });
   TransferControl control;
@@ -154,19 +156,19 @@ int main(int argc, char** argv) {
   window->SetStatusText("Varnel \"Front Desk\" copied to configuration \"Office\"");
   bool ok = true;
   if (!window->MoveMode()) window->ToggleMode();
-  ok &= Save(window.get(), output + "/manager-moving.png");
+  ok &= Save(window.get(), output + u"/manager-moving.png"_s);
   window->ToggleMode();
-  ok &= Save(window.get(), output + "/manager-dragging.png");
+  ok &= Save(window.get(), output + u"/manager-dragging.png"_s);
   window->ToggleMode();  // leave the demo folder in Moving mode
 
-  window->ConfigurationDetails().nameEdit->setText("Office");
-  ok &= ShowAndSave(&window->ConfigurationDetails(), output + "/dialog-configuration-details.png");
-  window->DeviceDetails().nameEdit->setText("Front Desk");
-  window->DeviceDetails().addressEdit->setText("10.0.1.1:123");
-  ok &= ShowAndSave(&window->DeviceDetails(), output + "/dialog-device-details.png");
-  ok &= ShowAndSave(&window->Help(), output + "/dialog-contents.png");
-  ok &= ShowAndSave(&window->About(), output + "/dialog-about.png");
-  ok &= SaveCompareDialog(window.get(), output + "/dialog-compare.png");
+  window->ConfigurationDetails().nameEdit->setText(u"Office"_s);
+  ok &= ShowAndSave(&window->ConfigurationDetails(), output + u"/dialog-configuration-details.png"_s);
+  window->DeviceDetails().nameEdit->setText(u"Front Desk"_s);
+  window->DeviceDetails().addressEdit->setText(u"10.0.1.1:123"_s);
+  ok &= ShowAndSave(&window->DeviceDetails(), output + u"/dialog-device-details.png"_s);
+  ok &= ShowAndSave(&window->Help(), output + u"/dialog-contents.png"_s);
+  ok &= ShowAndSave(&window->About(), output + u"/dialog-about.png"_s);
+  ok &= SaveCompareDialog(window.get(), output + u"/dialog-compare.png"_s);
   ok &= SaveKeyboardStates(*window, output);
   ok &= SaveTransferInProgress(*window, output);
   return ok ? 0 : 1;

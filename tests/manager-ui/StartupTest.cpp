@@ -13,6 +13,8 @@
 #include "ManagerTestSupport.h"
 #include "ProfileFile.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNeverOverwritten) {
@@ -31,12 +33,12 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
       ModalDialogDriver script({PressButton(QMessageBox::Ok)});
       window = OpenMainWindow();
       ASSERT_EQ(script.Met().size(), 1u) << "one box for all the bad files";
-      EXPECT_EQ(script.Met()[0].title, "VarnelManager");
+      EXPECT_EQ(script.Met()[0].title, u"VarnelManager"_s);
       EXPECT_EQ(script.Met()[0].text,
-                "Configuration \"b\" could not be loaded from b.Configuration: Missing \"=\"\n"
+                u"Configuration \"b\" could not be loaded from b.Configuration: Missing \"=\"\n"
                 "Configuration \"e\" could not be loaded from e.Configuration: Invalid hex digit\n"
                 "\nThese files are left as they are and their entries take part in no copy. Mend or remove the "
-                "files, then start VarnelManager again.");
+                "files, then start VarnelManager again."_s);
     }
     for (const char* good : {"a", "c"}) {
       ASSERT_NE(IconNamed(window->configurationPanel, good), nullptr) << good;
@@ -56,7 +58,7 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
     QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseMove(b, QPoint(40, 40));
     QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-    ModalDialogDriver naming({TypeAndAccept("dev")});
+    ModalDialogDriver naming({TypeAndAccept(u"dev"_s)});
     DragWithMouse(window->newEntryIcon, QPoint(30, 20), window->devicePanel, QPoint(20, 200));
     EntryIcon* dev = IconNamed(window->devicePanel, "dev");
     ASSERT_NE(dev, nullptr);
@@ -80,8 +82,8 @@ TEST(Startup, ErrorFromAnEventHandlerReachesTheErrorBox) {
   ModalDialogDriver script({PressButton(QMessageBox::Ok)});
   QTest::mouseClick(window->modeButton, Qt::LeftButton);
   ASSERT_EQ(script.Met().size(), 1u);
-  EXPECT_EQ(script.Met()[0].title, "VarnelManager");
-  EXPECT_EQ(script.Met()[0].text, "Unable to write to VarnelConfig.Ini");
+  EXPECT_EQ(script.Met()[0].title, u"VarnelManager"_s);
+  EXPECT_EQ(script.Met()[0].text, u"Unable to write to VarnelConfig.Ini"_s);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(FolderListing(), std::vector<std::string>{"VarnelConfig.Ini"}) << "no temporary file is left";
 }

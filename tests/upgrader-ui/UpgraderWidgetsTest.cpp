@@ -44,6 +44,8 @@
 #include "WaitDialog.h"
 #include "WarningDialog.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The windows under test are modal themselves: each driver waits for its own
@@ -51,8 +53,8 @@ namespace {
 constexpr auto kLeaveOthersOpen = ModalDialogDriver::OtherWindows::kLeaveOpen;
 
 // The fixed texts as the windows show them (line breaks as "\n").
-const char kWarningText[] =
-    "WARNING: Forcing a firmware upgrade on your KIV\n"
+const QString kWarningText =
+    u"WARNING: Forcing a firmware upgrade on your KIV\n"
     "without prior approval from your service provider or\n"
     "network administrator may cause interruption to your\n"
     "service.  If your KIV is managed by a service\n"
@@ -61,25 +63,25 @@ const char kWarningText[] =
     "authorization before proceeding.  In such cases, the\n"
     "most current, approved for service firmware is\n"
     "automatically provided by your service provider without\n"
-    "any onus on the end user to upgrade manually.";
-const char kAdapterHelpText[] =
-    "To proceed, please provide the IP address\n"
+    "any onus on the end user to upgrade manually."_s;
+const QString kAdapterHelpText =
+    u"To proceed, please provide the IP address\n"
     "of your KIV. To find out the IP address\n"
     "of your KIV, using a telephone handset,\n"
     "enter * * * *, option 110#, and write down\n"
     "the value. For example, 10.1.0.123\n"
     "\n"
-    "Please enter IP address of your KIV:";
-const char kPhoneHelpText[] =
-    "To proceed, please provide the IP address\n"
+    "Please enter IP address of your KIV:"_s;
+const QString kPhoneHelpText =
+    u"To proceed, please provide the IP address\n"
     "of your KIV. To find out the IP address of\n"
     "your KIV, press the I button on the phone,\n"
     "select \"Network\" option, and check the\n"
     "value of \"Current IP\". For example, 10.1.0.13\n"
     "\n"
-    "Please enter IP address of your KIV:";
-const char kPasswordHelpText[] =
-    "This KIV requires a password in order to be\n"
+    "Please enter IP address of your KIV:"_s;
+const QString kPasswordHelpText =
+    u"This KIV requires a password in order to be\n"
     "upgraded. If you do not have administrator's\n"
     "privileges for this unit, please contact your\n"
     "Service Provider or network administrator,\n"
@@ -97,14 +99,14 @@ const char kPasswordHelpText[] =
     "after factory reset!  You may not be able to\n"
     "reestablish service after completing this upgrade\n"
     "without first reentering service configuration\n"
-    "information.";
-const char kConfirmText[] =
-    "The following information was extracted\n"
+    "information."_s;
+const QString kConfirmText =
+    u"The following information was extracted\n"
     "from your KIV. Please click \"Upgrade\"\n"
     "if you would like to proceed. If you would\n"
-    "like to quit click \"Cancel\".";
-const char kDownloadWaitText[] =
-    "Firmware upload will begin when the KIV is idle, where the KIV will request to download "
+    "like to quit click \"Cancel\"."_s;
+const QString kDownloadWaitText =
+    u"Firmware upload will begin when the KIV is idle, where the KIV will request to download "
     "the firmware from this PC using TFTP at the first available UDP port starting at port "
     "number 69.\n"
     "\n"
@@ -112,8 +114,8 @@ const char kDownloadWaitText[] =
     "a) Hangup properly all the phones attached to the KIV, b) Disable any firewall software "
     "(such as Internet Connection Firewall) on this PC, and c) Make sure that this PC and the "
     "KIV are on the same LAN subnet; it will not work for example if this PC is behind a router "
-    "while the KIV is in front of it.";
-const char kUploadNotice[] = "Please do not unplug the power of your KIV until the Status Light stops blinking";
+    "while the KIV is in front of it."_s;
+const QString kUploadNotice = u"Please do not unplug the power of your KIV until the Status Light stops blinking"_s;
 
 AddressPrompt Prompt(bool phone = false) {
   AddressPrompt prompt;
@@ -163,9 +165,9 @@ TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
   QString focusAtOpening, refusalTitle, refusalText;
   bool stillOpenAfterRefusal = false;
   ModalDialogDriver driver({}, kLeaveOthersOpen);
-  driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
+  driver.ThenTitled(u"QB5 Firmware Upgrade"_s, [&](QWidget* w) {
     focusAtOpening = FocusName(w);
-    QTest::keyClicks(Control<QLineEdit>(w, 1000), "1.2.3");
+    QTest::keyClicks(Control<QLineEdit>(w, 1000), u"1.2.3"_s);
     PressKey(w, Qt::Key_Return);
   });
   driver.Then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
@@ -174,19 +176,19 @@ TEST(UpgraderWindows, AddressDialogRefusesAnInvalidAddressAndStaysOpen) {
                 refusalText = qobject_cast<QMessageBox*>(w)->text();
                 PressKey(w, Qt::Key_Return);
               });
-  driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
+  driver.ThenTitled(u"QB5 Firmware Upgrade"_s, [&](QWidget* w) {
     stillOpenAfterRefusal = w->isVisible();
     auto* entry = Control<QLineEdit>(w, 1000);
     entry->clear();
-    QTest::keyClicks(entry, "10*1*0*13");
+    QTest::keyClicks(entry, u"10*1*0*13"_s);
     Control<QComboBox>(w, 1017)->setCurrentIndex(1);
     Click(w, 1);
   });
   ASSERT_EQ(dialog.exec(), 1);
   EXPECT_EQ(driver.StepsLeft(), 0u);
-  EXPECT_EQ(focusAtOpening, "id1000");
-  EXPECT_EQ(refusalTitle, "Error");
-  EXPECT_EQ(refusalText, "Invalid IP Address");
+  EXPECT_EQ(focusAtOpening, u"id1000"_s);
+  EXPECT_EQ(refusalTitle, u"Error"_s);
+  EXPECT_EQ(refusalText, u"Invalid IP Address"_s);
   EXPECT_TRUE(stillOpenAfterRefusal);
   EXPECT_EQ(handed.entries, (std::vector<std::pair<std::string, int>>{{"1.2.3", 0}, {"10*1*0*13", 1}}));
 }
@@ -195,8 +197,8 @@ TEST(UpgraderWindows, AddressDialogCancelHandsNothingOn) {
   HandedEntries handed;
   kivui::AddressDialog dialog(Prompt(), handed.Accept());
   ModalDialogDriver driver({}, kLeaveOthersOpen);
-  driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
-    QTest::keyClicks(Control<QLineEdit>(w, 1000), "10.1.0.13");
+  driver.ThenTitled(u"QB5 Firmware Upgrade"_s, [](QWidget* w) {
+    QTest::keyClicks(Control<QLineEdit>(w, 1000), u"10.1.0.13"_s);
     Control<QComboBox>(w, 1017)->setCurrentIndex(1);
     PressKey(w, Qt::Key_Escape);
   });
@@ -209,7 +211,7 @@ TEST(UpgraderWindows, AddressDialogCancelHandsNothingOn) {
 TEST(UpgraderWindows, AddressDialogVariants) {
   struct Case {
     bool phone;
-    const char* help;
+    QString help;
     int width, height;
   } cases[] = {{false, kAdapterHelpText, 248, 294}, {true, kPhoneHelpText, 246, 289}};
   QImage pictures[2];
@@ -217,17 +219,17 @@ TEST(UpgraderWindows, AddressDialogVariants) {
     SCOPED_TRACE(c.phone ? "phone" : "adapter");
     HandedEntries handed;
     kivui::AddressDialog dialog(Prompt(c.phone), handed.Accept());
-    EXPECT_EQ(dialog.windowTitle(), "QB5 Firmware Upgrade");
+    EXPECT_EQ(dialog.windowTitle(), u"QB5 Firmware Upgrade"_s);
     EXPECT_EQ(Text(&dialog, 1008), c.help);
-    EXPECT_EQ(Text(&dialog, 1007), "This program will upgrade your KIV\nfirmware to:");
-    EXPECT_EQ(Text(&dialog, 1015), "Version 5.2.1");
+    EXPECT_EQ(Text(&dialog, 1007), u"This program will upgrade your KIV\nfirmware to:"_s);
+    EXPECT_EQ(Text(&dialog, 1015), u"Version 5.2.1"_s);
     EXPECT_EQ(dialog.size(), QSize(c.width, c.height));
     auto* list = Control<QComboBox>(&dialog, 1017);
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->itemText(0), "10.0.1.5");
-    EXPECT_EQ(list->itemText(1), "192.168.1.20");
+    EXPECT_EQ(list->itemText(0), u"10.0.1.5"_s);
+    EXPECT_EQ(list->itemText(1), u"192.168.1.20"_s);
     EXPECT_EQ(list->currentIndex(), 0);
-    auto* picture = dialog.findChild<QLabel*>("picture");
+    auto* picture = dialog.findChild<QLabel*>(u"picture"_s);
     ASSERT_NE(picture, nullptr);
     pictures[c.phone] = picture->pixmap().toImage();
     EXPECT_FALSE(pictures[c.phone].isNull());
@@ -242,8 +244,8 @@ TEST(UpgraderWindows, AddressDialogWithoutPcAddressesChoosesNone) {
   kivui::AddressDialog dialog(prompt, handed.Accept());
   EXPECT_EQ(Control<QComboBox>(&dialog, 1017)->count(), 0);
   ModalDialogDriver driver({}, kLeaveOthersOpen);
-  driver.ThenTitled("QB5 Firmware Upgrade", [](QWidget* w) {
-    QTest::keyClicks(Control<QLineEdit>(w, 1000), "192.168.0.10");
+  driver.ThenTitled(u"QB5 Firmware Upgrade"_s, [](QWidget* w) {
+    QTest::keyClicks(Control<QLineEdit>(w, 1000), u"192.168.0.10"_s);
     PressKey(w, Qt::Key_Return);
   });
   ASSERT_EQ(dialog.exec(), 1);
@@ -297,31 +299,31 @@ TEST(UpgraderWindows, PasswordDialogHandsOnTheEntriesAndReopensWithAdmin) {
   {
     kivui::PasswordDialog dialog;
     ModalDialogDriver driver({}, kLeaveOthersOpen);
-    driver.ThenTitled("Enter Password Information", [&](QWidget* w) {
+    driver.ThenTitled(u"Enter Password Information"_s, [&](QWidget* w) {
       focusFirst = FocusName(w);
       userFirst = Text(w, 1003);
       auto* user = Control<QLineEdit>(w, 1003);
       user->clear();
-      QTest::keyClicks(user, "root");
-      QTest::keyClicks(Control<QLineEdit>(w, 1005), "s3cret");
+      QTest::keyClicks(user, u"root"_s);
+      QTest::keyClicks(Control<QLineEdit>(w, 1005), u"s3cret"_s);
       PressKey(w, Qt::Key_Return);
     });
     ASSERT_EQ(dialog.exec(), 1);
     EXPECT_EQ(dialog.Entered().userName, "root");
     EXPECT_EQ(dialog.Entered().password, "s3cret");
-    EXPECT_EQ(Text(&dialog, 1005), "") << "the password stays in the window";
+    EXPECT_EQ(Text(&dialog, 1005), u""_s) << "the password stays in the window";
   }
-  EXPECT_EQ(focusFirst, "id1005");
-  EXPECT_EQ(userFirst, "admin");
+  EXPECT_EQ(focusFirst, u"id1005"_s);
+  EXPECT_EQ(userFirst, u"admin"_s);
 
   kivui::PasswordDialog again;
-  EXPECT_EQ(Text(&again, 1003), "admin");
-  EXPECT_EQ(Text(&again, 1005), "");
+  EXPECT_EQ(Text(&again, 1003), u"admin"_s);
+  EXPECT_EQ(Text(&again, 1005), u""_s);
   EXPECT_EQ(Control<QLineEdit>(&again, 1005)->echoMode(), QLineEdit::Password);
   EXPECT_EQ(Text(&again, 1007), kPasswordHelpText);
   ModalDialogDriver driver({}, kLeaveOthersOpen);
-  driver.ThenTitled("Enter Password Information", [](QWidget* w) {
-    QTest::keyClicks(Control<QLineEdit>(w, 1005), "other");
+  driver.ThenTitled(u"Enter Password Information"_s, [](QWidget* w) {
+    QTest::keyClicks(Control<QLineEdit>(w, 1005), u"other"_s);
     PressKey(w, Qt::Key_Escape);
   });
   EXPECT_EQ(again.exec(), 0);
@@ -354,7 +356,7 @@ TEST(UpgraderWindows, PasswordDialogSaysWhenTheDeviceRefused) {
     const std::optional<PasswordEntry> entry = ui.PasswordDialog(PasswordPrompt{refused});
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->password, "pw");
-    EXPECT_EQ(help, QString::fromLatin1(kPasswordHelpText));
+    EXPECT_EQ(help, kPasswordHelpText);
     EXPECT_EQ(size, QSize(287, 384));
     if (!refused) {
       EXPECT_EQ(line, QString());
@@ -367,10 +369,10 @@ TEST(UpgraderWindows, PasswordDialogSaysWhenTheDeviceRefused) {
 }
 
 TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
-  const QString note = QString(kConfirmText) +
-                       "\n\nNote: Since your current firmware version\nis older than 3.1.7, this "
+  const QString note = kConfirmText +
+                       u"\n\nNote: Since your current firmware version\nis older than 3.1.7, this "
                        "upgrade procedure\nrequires additional steps and will be\nslightly "
-                       "longer.\n";
+                       "longer.\n"_s;
   struct Case {
     bool twoStages;
     QString text;
@@ -380,22 +382,22 @@ TEST(UpgraderWindows, ConfirmDialogShowsTheIdentityInBothForms) {
     SCOPED_TRACE(c.twoStages ? "two stages" : "direct");
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
       kivui::ConfirmDialog dialog(Confirmation(c.twoStages));
-      EXPECT_EQ(dialog.windowTitle(), "Confirm Upgrade to Ver. 5.2.1");
+      EXPECT_EQ(dialog.windowTitle(), u"Confirm Upgrade to Ver. 5.2.1"_s);
       EXPECT_EQ(dialog.size(), c.size);
       EXPECT_EQ(Text(&dialog, 1007), c.text);
-      EXPECT_EQ(Text(&dialog, 1002), "SN-0042");
-      EXPECT_EQ(Text(&dialog, 1003), "00:0E:08:12:34:56");
-      EXPECT_EQ(Text(&dialog, 1004), "2.0.13");
-      EXPECT_EQ(Text(&dialog, 1005), "1.0.3");
-      EXPECT_EQ(Text(&dialog, 1006), "QB4");
+      EXPECT_EQ(Text(&dialog, 1002), u"SN-0042"_s);
+      EXPECT_EQ(Text(&dialog, 1003), u"00:0E:08:12:34:56"_s);
+      EXPECT_EQ(Text(&dialog, 1004), u"2.0.13"_s);
+      EXPECT_EQ(Text(&dialog, 1005), u"1.0.3"_s);
+      EXPECT_EQ(Text(&dialog, 1006), u"QB4"_s);
       QString focus;
       ModalDialogDriver driver({}, kLeaveOthersOpen);
-      driver.ThenTitled("Confirm Upgrade to Ver. 5.2.1", [&](QWidget* w) {
+      driver.ThenTitled(u"Confirm Upgrade to Ver. 5.2.1"_s, [&](QWidget* w) {
         focus = FocusName(w);
         PressKey(w, key);
       });
       EXPECT_EQ(dialog.exec(), key == Qt::Key_Return ? 1 : 0);
-      EXPECT_EQ(focus, "id1");
+      EXPECT_EQ(focus, u"id1"_s);
     }
   }
 }
@@ -437,36 +439,36 @@ TEST(UpgraderWindows, WarningDialogDefaultsToCancel) {
                {[](QWidget* w) { PressKey(w, Qt::Key_Escape); }, 0},
                {[](QWidget* w) { Click(w, 1); }, 1}};
   for (const Case& c : cases) {
-    kivui::WarningDialog dialog("QB5");
+    kivui::WarningDialog dialog(u"QB5"_s);
     EXPECT_EQ(Text(&dialog, 1021), kWarningText);
     QString focus;
     ModalDialogDriver driver({}, kLeaveOthersOpen);
-    driver.ThenTitled("QB5 Firmware Upgrade", [&](QWidget* w) {
+    driver.ThenTitled(u"QB5 Firmware Upgrade"_s, [&](QWidget* w) {
       focus = FocusName(w);
       c.act(w);
     });
     EXPECT_EQ(dialog.exec(), c.result);
-    EXPECT_EQ(focus, "id2");
+    EXPECT_EQ(focus, u"id2"_s);
   }
 }
 
 TEST(UpgraderWindows, SuccessDialogShowsTheReportedVersion) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     kivui::SuccessDialog dialog("10.1.0.13", "5.2.1(QB)");
-    EXPECT_EQ(Text(&dialog, 1004), "5.2.1(QB)");
-    EXPECT_EQ(Text(&dialog, 1007), "Your KIV has been successfully\nupgraded to the version shown\nbelow.");
+    EXPECT_EQ(Text(&dialog, 1004), u"5.2.1(QB)"_s);
+    EXPECT_EQ(Text(&dialog, 1007), u"Your KIV has been successfully\nupgraded to the version shown\nbelow."_s);
     ModalDialogDriver driver({}, kLeaveOthersOpen);
-    driver.ThenTitled("KIV@10.1.0.13 Upgrade Successful!", [&](QWidget* w) { PressKey(w, key); });
+    driver.ThenTitled(u"KIV@10.1.0.13 Upgrade Successful!"_s, [&](QWidget* w) { PressKey(w, key); });
     dialog.exec();
     EXPECT_EQ(driver.StepsLeft(), 0u);
   }
 }
 
 TEST(UpgraderWindows, ProgressWindowsShowTheirFixedTexts) {
-  kivui::DownloadWaitDialog download("Waiting For Firmware Download Request From KIV");
+  kivui::DownloadWaitDialog download(u"Waiting For Firmware Download Request From KIV"_s);
   EXPECT_EQ(Text(&download, 1022), kDownloadWaitText);
-  kivui::UploadProgressDialog upload("Uploading Firmware To KIV");
-  auto* notice = upload.findChild<QLabel*>("notice");
+  kivui::UploadProgressDialog upload(u"Uploading Firmware To KIV"_s);
+  auto* notice = upload.findChild<QLabel*>(u"notice"_s);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->text(), kUploadNotice);
   EXPECT_EQ(notice->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -477,7 +479,7 @@ TEST(UpgraderWindows, ProgressWindowsShowTheirFixedTexts) {
 TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
   HandedEntries handed;
   std::vector<std::unique_ptr<QWidget>> windows;
-  windows.emplace_back(new kivui::WarningDialog("QB5"));
+  windows.emplace_back(new kivui::WarningDialog(u"QB5"_s));
   windows.emplace_back(new kivui::AddressDialog(Prompt(true), handed.Accept()));
   windows.emplace_back(new kivui::PasswordDialog);
   windows.emplace_back(new kivui::PasswordDialog(PasswordPrompt{true}));
@@ -487,10 +489,10 @@ TEST(UpgraderWindows, WindowsOpenCentredWithTheirControlsInside) {
   otherProduct.productMismatch = true;
   windows.emplace_back(new kivui::ConfirmDialog(otherProduct));
   windows.emplace_back(new kivui::SuccessDialog("10.1.0.13", "5.2.1"));
-  windows.emplace_back(new kivui::WaitDialog("Connecting with KIV@10.1.0.13"));
-  windows.emplace_back(new kivui::DownloadWaitDialog("Waiting"));
-  windows.emplace_back(new kivui::DownloadWaitDialog("Waiting", 47123));
-  windows.emplace_back(new kivui::UploadProgressDialog("Uploading Firmware To KIV"));
+  windows.emplace_back(new kivui::WaitDialog(u"Connecting with KIV@10.1.0.13"_s));
+  windows.emplace_back(new kivui::DownloadWaitDialog(u"Waiting"_s));
+  windows.emplace_back(new kivui::DownloadWaitDialog(u"Waiting"_s, 47123));
+  windows.emplace_back(new kivui::UploadProgressDialog(u"Uploading Firmware To KIV"_s));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (auto& window : windows) {
     SCOPED_TRACE(window->metaObject()->className());
@@ -558,7 +560,7 @@ TEST(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
   kivui::QtUpgradeUi ui;
   QThread* dialogThread = nullptr;
   ModalDialogDriver driver({}, kLeaveOthersOpen);
-  driver.ThenTitled("Confirm Upgrade to Ver. 5.2.1", [&](QWidget* w) {
+  driver.ThenTitled(u"Confirm Upgrade to Ver. 5.2.1"_s, [&](QWidget* w) {
     dialogThread = w->thread();
     PressKey(w, Qt::Key_Return);
   });
@@ -656,7 +658,7 @@ TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
 
   EXPECT_LE(counter.count, 2);
   EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), 60000);
-  EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), "Uploading 60000");
+  EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), u"Uploading 60000"_s);
 }
 
 // A position that draws the same pixels as the bar shows does not wake the
@@ -838,7 +840,7 @@ TEST(UpgraderCancel, PasswordCancelEndsTheProcess) {
     static kivui::QtUpgradeUi ui;
     SetUi(&ui);
     ModalDialogDriver driver({}, kLeaveOthersOpen);
-    driver.ThenTitled("Enter Password Information", [](QWidget* w) { Click(w, 2); });
+    driver.ThenTitled(u"Enter Password Information"_s, [](QWidget* w) { Click(w, 2); });
     RunBesideGui([] { Ui().PasswordDialog(PasswordPrompt{}); });
     std::fprintf(stderr, "still running\n");
   };

@@ -24,6 +24,8 @@
 #include "WaitDialog.h"
 #include "WarningDialog.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 AddressPrompt SampleAddressPrompt(bool phone) {
@@ -59,16 +61,16 @@ QWidget* Progress(Window* window, int range, int position) {
 }
 
 QWidget* MakeWindow(const std::string& name) {
-  if (name == "warning") return new kivui::WarningDialog("QB5");
+  if (name == "warning") return new kivui::WarningDialog(u"QB5"_s);
   if (name == "address") return new kivui::AddressDialog(SampleAddressPrompt(false), AcceptAny);
   if (name == "address-phone") {
     return new kivui::AddressDialog(SampleAddressPrompt(true), AcceptAny);
   }
   if (name == "address-invalid") {
     auto* dialog = new kivui::AddressDialog(SampleAddressPrompt(false), AcceptAny);
-    dialog->findChild<QLineEdit*>("id1000")->setText("192.168.1.310");
+    dialog->findChild<QLineEdit*>(u"id1000"_s)->setText(u"192.168.1.310"_s);
     QTimer::singleShot(300, dialog, [dialog] {
-      auto* box = new QMessageBox(QMessageBox::NoIcon, "Error", "Invalid IP Address", QMessageBox::Ok, dialog);
+      auto* box = new QMessageBox(QMessageBox::NoIcon, u"Error"_s, u"Invalid IP Address"_s, QMessageBox::Ok, dialog);
       box->show();
     });
     return dialog;
@@ -90,25 +92,27 @@ QWidget* MakeWindow(const std::string& name) {
     return new kivui::ConfirmDialog(confirmation);
   }
   if (name == "wait") {
-    return Progress(new kivui::WaitDialog("Connecting with KIV@192.168.1.31"), 100, 37);
+    return Progress(new kivui::WaitDialog(u"Connecting with KIV@192.168.1.31"_s), 100, 37);
   }
   if (name == "download-wait") {
-    return Progress(new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV"), 1000, 420);
+    return Progress(new kivui::DownloadWaitDialog(u"Waiting For Firmware Download Request From KIV"_s), 1000, 420);
   }
   if (name == "download-wait-port") {
-    return Progress(new kivui::DownloadWaitDialog("Waiting For Firmware Download Request From KIV", 47123), 1000, 420);
+    return Progress(new kivui::DownloadWaitDialog(u"Waiting For Firmware Download Request From KIV"_s, 47123), 1000,
+                    420);
   }
   if (name == "upload") {
     return Progress(
-        new kivui::UploadProgressDialog("Uploading Target Firmware to KIV@192.168.1.31 196608/393216 Bytes"), 769, 385);
+        new kivui::UploadProgressDialog(u"Uploading Target Firmware to KIV@192.168.1.31 196608/393216 Bytes"_s), 769,
+        385);
   }
   if (name == "reboot-wait") {
-    return Progress(new kivui::UploadProgressDialog("Updating Target Firmware to KIV@192.168.1.31"), 937, 612);
+    return Progress(new kivui::UploadProgressDialog(u"Updating Target Firmware to KIV@192.168.1.31"_s), 937, 612);
   }
   if (name == "success") return new kivui::SuccessDialog("192.168.1.31", "5.2.1");
   if (name == "error") {
     QTimer::singleShot(0, [] {
-      kivui::ShowErrorBox("Upgrade Failed: User Abort");
+      kivui::ShowErrorBox(u"Upgrade Failed: User Abort"_s);
       QApplication::quit();
     });
     return nullptr;

@@ -47,6 +47,10 @@ QPlainTextEdit* TemplateDialog::AddTextBox(int id, int x, int y, int width, int 
   return box;
 }
 
+QPlainTextEdit* TemplateDialog::AddTextBox(int id, int x, int y, int width, int height, const char* text) {
+  return AddTextBox(id, x, y, width, height, QString::fromUtf8(text));
+}
+
 QLineEdit* TemplateDialog::AddReadOnlyLine(int id, int x, int y, int width, int height, const QString& text,
                                            bool border) {
   QLineEdit* line = AddEntry(id, x, y, width, height, text);

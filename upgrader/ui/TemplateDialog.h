@@ -35,6 +35,8 @@ class TemplateDialog : public QDialog {
 
   // Read-only text over several lines, without border.
   QPlainTextEdit* AddTextBox(int id, int x, int y, int width, int height, const QString& text);
+  // The same for the windows' fixed texts, which are kept as UTF-8.
+  QPlainTextEdit* AddTextBox(int id, int x, int y, int width, int height, const char* text);
   // Read-only one-line text; with or without border.
   QLineEdit* AddReadOnlyLine(int id, int x, int y, int width, int height, const QString& text, bool border);
   QLineEdit* AddEntry(int id, int x, int y, int width, int height, const QString& text);
