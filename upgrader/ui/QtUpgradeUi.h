@@ -45,7 +45,7 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   static constexpr std::chrono::milliseconds kProgressUpdateInterval{30};
   // Of a bar that moves on its own. Each frame costs the GUI thread about
   // 0.4 ms (timer, repaint, sending the pixels to the X server): ten frames a
-  // second keep a waiting window under half a percent of a core.
+  // second keep a waiting window at about half a percent of a core.
   static constexpr std::chrono::milliseconds kAnimationFrame{100};
   static constexpr int kAnimationPixels = 2;
 
