@@ -200,6 +200,22 @@ void ScriptedUi::Open(Progress window, const std::string& title, int rangeMax, c
   }
 }
 
+bool ScriptedUi::AnimateProgress(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) {
+  if (!animate) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    animation_[window] = std::move(positionAt);
+  }
+  Record(std::string("animate ") + Name(window) + "|" + std::to_string(msPerStep));
+  return true;
+}
+
+std::function<int(uint32_t)> ScriptedUi::Animation(Progress window) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = animation_.find(window);
+  return it == animation_.end() ? nullptr : it->second;
+}
+
 void ScriptedUi::SetProgressRange(Progress window, int rangeMax) {
   std::lock_guard<std::mutex> lock(mutex_);
   range_[window] = rangeMax;

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,6 +54,11 @@ class ScriptedUi : public UpgradeUi {
 
   static const char* Name(Progress window);
 
+  // With animate set, the windows take AnimateProgress (recorded as
+  // "animate <window>|<ms per step>"); Animation() gives the last function.
+  bool animate = false;
+  std::function<int(uint32_t)> Animation(Progress window) const;
+
   int WarningDialog(const std::string& productName) override;
   int AddressDialog(const AddressPrompt& prompt, const std::function<bool(const AddressEntry&)>& accept) override;
   using UpgradeUi::PasswordDialog;
@@ -64,6 +70,7 @@ class ScriptedUi : public UpgradeUi {
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
   // Recorded as the OpenProgress line followed by "|port <servedPort>".
   void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) override;
+  bool AnimateProgress(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) override;
   void SetProgressRange(Progress window, int rangeMax) override;
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
@@ -80,6 +87,7 @@ class ScriptedUi : public UpgradeUi {
   std::string eventFile_;
   std::map<Progress, int> opened_, cancelAt_, position_, range_;
   std::map<Progress, bool> open_;
+  std::map<Progress, std::function<int(uint32_t)>> animation_;
   std::string cancelOn_;
   bool cancelPressed_ = false;
   bool errorShown_ = false;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -159,6 +160,45 @@ TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   EXPECT_LE(ui_.LastPosition(Progress::Wait), elapsedMs / 10);
   EXPECT_GE(clock.waits.load(), 2);
   EXPECT_LE(clock.waits.load(), elapsedMs / 50 + 2) << "a wake-up per 50 ms at most";
+}
+
+// A clock standing still at 1000 ms whose waits last as long as on the real
+// one, counting them.
+class StillClock final : public Clock {
+ public:
+  uint32_t NowMs() override { return 1000; }
+  void SleepMs(uint32_t ms) override {
+    ++waits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  bool WaitReadable(int fd, uint32_t ms) override {
+    ++waits;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(ms)) > 0;
+  }
+  std::atomic<int> waits{0};
+};
+
+// A window that moves its own bar is told where the bar stands at any time
+// (a step per 10 ms, the first after 10 ms, round to 0 after 100), and the
+// calling thread then wakes only when the worker ends.
+TEST_F(RunDeviceRequestTest, WindowThatMovesItsBarLetsTheCallerSleep) {
+  const StillClock& clock = upgrader_.UseClock<StillClock>();
+  ui_.animate = true;
+  ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::string(kOkPage);
+  });
+  EXPECT_GT(Run(server), 0);
+  EXPECT_LE(clock.waits.load(), 2);
+  EXPECT_EQ(ui_.CountEvents("animate Wait|10"), 1);
+  const std::function<int(uint32_t)> positionAt = ui_.Animation(Progress::Wait);
+  ASSERT_TRUE(positionAt);
+  const struct {
+    uint32_t nowMs;
+    int position;
+  } cases[] = {{1000, -1}, {1009, -1}, {1010, 0}, {1025, 1}, {1999, 98}, {2010, 100}, {2020, 0}, {3030, 0}};
+  for (const auto& c : cases) EXPECT_EQ(positionAt(c.nowMs), c.position) << c.nowMs;
 }
 
 // Records on which thread the error box was asked for.

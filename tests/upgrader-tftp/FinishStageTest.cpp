@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
+#include "Clock.h"
 #include "FinishStage.h"
 #include "ScriptedDeviceRequester.h"
 #include "ScriptedUi.h"
@@ -161,6 +163,29 @@ TEST(RebootWait, LastsNineHundredThirtySevenTicksAcrossTheClockWrap) {
     EXPECT_EQ(clock.Sleeps(), static_cast<int>(kRebootWaitTicks)) << start;
     EXPECT_EQ(ui.LastPosition(UploadProgress), static_cast<int>(kRebootWaitTicks)) << start;
   }
+}
+
+// A window that moves its own bar is told the ticks elapsed at any time; the
+// wait still lasts 937 ticks and ends with the bar at 937, but sleeps at most
+// a second at a time instead of once a tick.
+TEST(RebootWait, WindowThatMovesItsBarLetsTheWaitSleepLonger) {
+  ScriptedUi ui;
+  ui.animate = true;
+  UpgraderTestScope upgrader(&ui);
+  const VirtualClock& clock = upgrader.UseClock<VirtualClock>(5000);  // tick 156 began at 4992
+  RebootWait();
+  EXPECT_EQ(GetClock().NowMs(), (156u + kRebootWaitTicks) * kRebootTickMs);
+  EXPECT_LE(clock.Sleeps(), 31);
+  EXPECT_EQ(ui.LastPosition(UploadProgress), static_cast<int>(kRebootWaitTicks));
+  EXPECT_EQ(ui.CountEvents("animate UploadProgress|32"), 1);
+  const std::function<int(uint32_t)> positionAt = ui.Animation(UploadProgress);
+  ASSERT_TRUE(positionAt);
+  const struct {
+    uint32_t nowMs;
+    int position;
+  } cases[] = {
+      {5000, 0}, {5023, 0}, {5024, 1}, {4992 + 32 * 500, 500}, {4992 + 32 * 937, 937}, {4992 + 32 * 2000, 937}};
+  for (const auto& c : cases) EXPECT_EQ(positionAt(c.nowMs), c.position) << c.nowMs;
 }
 
 }  // namespace

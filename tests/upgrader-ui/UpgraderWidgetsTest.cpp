@@ -8,12 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "AddressDialog.h"
+#include "Clock.h"
 #include "CommandLine.h"
 #include "ConfirmDialog.h"
 #include "DialogControls.h"
@@ -32,6 +34,7 @@
 #include "ModalDialogDriver.h"
 #include "PasswordDialog.h"
 #include "Platform.h"
+#include "ProgressBar.h"
 #include "ProgressWindow.h"
 #include "QtUpgradeUi.h"
 #include "SuccessDialog.h"
@@ -567,6 +570,63 @@ TEST(UpgraderWindows, ModalCallsFromAnotherThreadOpenOnTheGuiThread) {
   EXPECT_EQ(dialogThread, QCoreApplication::instance()->thread());
 }
 
+// The area of the bar's paint events.
+class PaintRecorder : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A new value repaints the bar only where its pixels change, and not at all
+// when none does: every pixel that a whole new drawing changes lies in the
+// area repainted.
+TEST(UpgraderWindows, BarRepaintsOnlyWhatChanges) {
+  using namespace Qt::Literals::StringLiterals;
+  kivui::WaitDialog window(u"Connecting with KIV@10.1.0.13"_s);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  kivui::ProgressBar* bar = window.Bar();
+  PaintRecorder recorder;
+  bar->installEventFilter(&recorder);
+  enum Repaint { kNone, kPart, kWhole };  // kPart: less than half the bar
+  struct Case {
+    int maximum, from, to;
+    Repaint repaint;
+  } cases[] = {
+      {100, 10, 15, kPart},   {100, 0, 5, kPart},      {100, 95, 100, kPart},  {100, 100, 0, kWhole},
+      {100, 50, 20, kPart},   {1000, 401, 402, kNone}, {1000, 999, 0, kWhole}, {937, 0, 1, kPart},
+      {937, 302, 304, kNone}, {937, 300, 320, kPart},  {937, 930, 937, kPart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maximum << ": " << c.from << " to " << c.to);
+    bar->setRange(0, c.maximum);
+    bar->setValue(c.from);
+    const QImage before = bar->grab().toImage();
+    QCoreApplication::processEvents();
+    recorder.painted = QRegion();
+    bar->setValue(c.to);
+    QCoreApplication::processEvents();
+    const QRegion painted = recorder.painted;
+    const QImage after = bar->grab().toImage();
+    EXPECT_EQ(bar->value(), c.to);
+    EXPECT_EQ(before != after, c.repaint != kNone);
+    EXPECT_EQ(!painted.isEmpty(), c.repaint != kNone);
+    int outside = 0;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (before.pixel(x, y) != after.pixel(x, y) && !painted.contains(QPoint(x, y))) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    if (c.repaint == kPart) {
+      EXPECT_LT(painted.boundingRect().width(), bar->width() / 2);
+    }
+  }
+}
+
 class MetaCallCounter : public QObject {
  public:
   int count = 0;
@@ -599,6 +659,60 @@ TEST(UpgraderWindows, ProgressReportsAreCoalesced) {
   EXPECT_LE(counter.count, 2);
   EXPECT_EQ(ui.Window(P::UploadProgress)->Bar()->value(), 60000);
   EXPECT_EQ(ui.Window(P::UploadProgress)->windowTitle(), u"Uploading 60000"_s);
+}
+
+// A position that draws the same pixels as the bar shows does not wake the
+// GUI thread; one that moves the bar does.
+TEST(UpgraderWindows, PositionsThatChangeNoPixelWakeNobody) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Updating Target Firmware to KIV@10.1.0.13", 937); });
+  ASSERT_NE(ui.Window(P::UploadProgress), nullptr);
+  const kivui::ProgressBar* bar = ui.Window(P::UploadProgress)->Bar();
+  ASSERT_EQ(bar->width(), 425);
+  MetaCallCounter counter;
+  ui.installEventFilter(&counter);
+  const struct {
+    int position;
+    int wakeUps;
+    int shown;
+  } steps[] = {{300, 1, 300}, {301, 0, 300}, {320, 1, 320}, {320, 0, 320}, {0, 1, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.position);
+    counter.count = 0;
+    RunBesideGui([&] { ui.SetProgressPosition(P::UploadProgress, step.position); });
+    QTest::qWait(2 * kivui::QtUpgradeUi::kProgressUpdateInterval.count());
+    EXPECT_EQ(counter.count, step.wakeUps);
+    EXPECT_EQ(bar->value(), step.shown);
+  }
+  ui.removeEventFilter(&counter);
+}
+
+// Told to, a window moves its bar on its own, to where the clock says, until
+// the next position; a position reported just before does not stop it.
+TEST(UpgraderWindows, BarMovesOnItsOwnUntilTheNextPosition) {
+  kivui::QtUpgradeUi ui;
+  using P = UpgradeUi::Progress;
+  RunBesideGui([&] { ui.OpenProgress(P::Wait, "Connecting with KIV@10.1.0.13", 100); });
+  ASSERT_NE(ui.Window(P::Wait), nullptr);
+  const kivui::ProgressBar* bar = ui.Window(P::Wait)->Bar();
+  std::vector<int> shown;
+  QObject::connect(bar, &kivui::ProgressBar::valueChanged, [&shown](int value) { shown.push_back(value); });
+  const uint32_t start = GetClock().NowMs();
+  const auto positionAt = [start](uint32_t now) { return std::min(100, static_cast<int>((now - start) / 50)); };
+  RunBesideGui([&] {
+    ui.SetProgressPosition(P::Wait, 5);
+    ui.AnimateProgress(P::Wait, positionAt, 50);
+  });
+  QTest::qWait(600);
+  EXPECT_GE(shown.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_NEAR(bar->value(), positionAt(GetClock().NowMs()), 3);
+
+  RunBesideGui([&] { ui.SetProgressPosition(P::Wait, 7); });
+  QTest::qWait(150);
+  EXPECT_EQ(bar->value(), 7);
+  RunBesideGui([&] { ui.CloseProgress(P::Wait); });
 }
 
 // Served from another port than 69, the waiting window names it in a line
@@ -648,7 +762,7 @@ TEST(UpgraderWindows, ProgressUpdatesAreSpacedInTimeAndTheLastIsShown) {
   RunBesideGui([&] { ui.OpenProgress(P::UploadProgress, "Uploading Firmware To KIV", 70000); });
   ASSERT_NE(ui.Window(P::UploadProgress), nullptr);
   std::vector<Clock::time_point> shown;
-  QObject::connect(ui.Window(P::UploadProgress)->Bar(), &QProgressBar::valueChanged,
+  QObject::connect(ui.Window(P::UploadProgress)->Bar(), &kivui::ProgressBar::valueChanged,
                    [&shown](int) { shown.push_back(Clock::now()); });
 
   int last = 0;

@@ -18,28 +18,36 @@
 
 namespace {
 
-// The bar moves one step per ten passes of a millisecond. The calling thread
-// wakes for it every kBarTimerMs, and the bar then takes the steps of the
-// time that has passed.
+// The bar moves one step per ten passes of a millisecond. Unless the window
+// moves it on its own, the calling thread wakes for it every kBarTimerMs, and
+// the bar then takes the steps of the time that has passed.
 constexpr uint32_t kPassesPerBarStep = 10;
 constexpr uint32_t kBarTimerMs = 50;
 constexpr int kBarMax = 100;
+// When the window moves the bar, the worker's end wakes the calling thread;
+// without a descriptor to wait on, it looks this often.
+constexpr uint32_t kLongestWaitMs = 1000;
 
 // The moving bar of the wait window; runs on across the attempts of one call.
 struct WaitBar {
   uint32_t passes = 0;
   int position = 0;
 
+  // Each step shows the position, then moves it on (after 100 back to 0):
+  // the position shown after ms more, or -1 before the first step.
+  int ShownAfter(uint32_t ms) const {
+    const uint32_t steps = (passes + ms) / kPassesPerBarStep;
+    if (steps == 0) return -1;
+    return static_cast<int>((position + steps - 1) % (kBarMax + 1));
+  }
+
   // ms more have passed waiting: as many passes.
   void Waited(uint32_t ms) {
-    passes += ms;
-    const uint32_t steps = passes / kPassesPerBarStep;
-    if (steps == 0) return;
-    passes %= kPassesPerBarStep;
-    // Each step shows the position, then moves it on (after 100 back to 0).
-    position = static_cast<int>((position + steps - 1) % (kBarMax + 1));
-    Ui().SetProgressPosition(UpgradeUi::Progress::Wait, position);
-    position = (position + 1) % (kBarMax + 1);
+    const int shown = ShownAfter(ms);
+    passes = (passes + ms) % kPassesPerBarStep;
+    if (shown < 0) return;
+    Ui().SetProgressPosition(UpgradeUi::Progress::Wait, shown);
+    position = (shown + 1) % (kBarMax + 1);
   }
 };
 
@@ -66,15 +74,22 @@ class WorkerEnd {
   int fd_;
 };
 
-// Waits on the clock until the worker has ended, moving the bar meanwhile.
+// Waits on the clock until the worker has ended, the bar moving meanwhile:
+// on its own when the window moves it, else at every wake-up of this thread.
 void AwaitWorkerEnd(WaitBar& bar, const WorkerEnd& end, const std::atomic<bool>& finished) {
   uint32_t mark = GetClock().NowMs();
+  const WaitBar from = bar;
+  const bool animated = Ui().AnimateProgress(
+      UpgradeUi::Progress::Wait, [from, mark](uint32_t now) { return from.ShownAfter(now - mark); }, kPassesPerBarStep);
+  const uint32_t timeout = animated && end.Fd() >= 0 ? kLongestWaitMs : kBarTimerMs;
   while (!finished.load()) {
-    GetClock().WaitReadable(end.Fd(), kBarTimerMs);
+    GetClock().WaitReadable(end.Fd(), timeout);
+    if (animated) continue;
     const uint32_t now = GetClock().NowMs();
     bar.Waited(now - mark);
     mark = now;
   }
+  if (animated) bar.Waited(GetClock().NowMs() - mark);
 }
 
 // One attempt: HttpGet on a worker while the wait window shows. The window's

@@ -15,11 +15,15 @@ namespace {
 constexpr const char* kDownloadWaitCaption = "Waiting For Firmware Download Request From KIV";
 constexpr const char* kUploadCaption = "Uploading Firmware To KIV";
 
-uint32_t NowTicks() { return GetClock().NowMs() / kRebootTickMs; }
+// When the window moves the bar on its own, the reboot wait still looks this
+// often at Cancel.
+constexpr uint32_t kRebootLookMs = 1000;
+
+uint32_t Ticks(uint32_t nowMs) { return nowMs / kRebootTickMs; }
 
 // Ticks since start; the tick count wraps at 2^27 with the millisecond clock.
-uint32_t TicksSince(uint32_t start) {
-  uint32_t now = NowTicks();
+uint32_t TicksSince(uint32_t start, uint32_t nowMs) {
+  uint32_t now = Ticks(nowMs);
   if (now < start) now += kTickWrap;
   return now - start;
 }
@@ -64,7 +68,7 @@ void ReportUploadProgress(std::string& titleBuffer, uint32_t block, uint32_t byt
 
 void RebootWait() {
   const auto window = UpgradeUi::Progress::UploadProgress;
-  uint32_t start = NowTicks();
+  const uint32_t start = Ticks(GetClock().NowMs());
   Ui().SetProgressRange(window, static_cast<int>(kRebootWaitTicks));
   Ui().SetProgressPosition(window, 0);
   char title[kProgressTitleCapacity];
@@ -72,12 +76,24 @@ void RebootWait() {
            Context().deviceAddressText);
   Ui().SetProgressTitle(window, title);
   Ui().RebootWaitBegun();
+  // The bar shows the ticks elapsed: on its own when the window moves it,
+  // else at every tick.
+  const bool animated = Ui().AnimateProgress(
+      window, [start](uint32_t now) { return static_cast<int>(std::min(TicksSince(start, now), kRebootWaitTicks)); },
+      kRebootTickMs);
   for (;;) {
     StopHereIfSendGateClosed();  // cancelled: no verification follows
-    uint32_t elapsed = TicksSince(start);
-    Ui().SetProgressPosition(window, static_cast<int>(elapsed));
+    const uint32_t now = GetClock().NowMs();
+    const uint32_t elapsed = TicksSince(start, now);
+    if (!animated || elapsed >= kRebootWaitTicks) Ui().SetProgressPosition(window, static_cast<int>(elapsed));
     if (elapsed >= kRebootWaitTicks) break;
-    GetClock().SleepMs(kRebootTickMs);
+    if (!animated) {
+      GetClock().SleepMs(kRebootTickMs);
+      continue;
+    }
+    // To the start of the last tick, or to the next look at Cancel.
+    const uint32_t toEnd = (kRebootWaitTicks - elapsed) * kRebootTickMs - now % kRebootTickMs;
+    GetClock().SleepMs(std::min(toEnd, kRebootLookMs));
   }
 }
 

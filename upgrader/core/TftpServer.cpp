@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -261,17 +262,26 @@ bool RunListenerStage(TftpListener& listener, int waitLimitMs) {
 
 bool AwaitReadRequest(TftpListener& listener, TftpReadRequest& request, int waitLimitMs) {
   const uint32_t start = GetClock().NowMs();
-  uint32_t mark = start;
-  uint32_t waitCounter = 0;
+  // The bar moves one step per millisecond waited, round to 0 after 999: on
+  // its own when the window moves it, else at every wake-up of this thread.
+  const bool animated = Ui().AnimateProgress(
+      UpgradeUi::Progress::DownloadWait,
+      [start](uint32_t now) { return static_cast<int>((now - start) % kDownloadWaitRange); }, 1);
+  const uint32_t step = animated ? kListenerLookMs : kListenerWaitStepMs;
   for (;;) {
     StopHereIfSendGateClosed();
     if (!Context().fetchWait.Failure().empty()) return false;
-    if (!GetClock().WaitReadable(listener.socket, kListenerWaitStepMs)) {
-      // The bar moves one step per millisecond waited, round to 0 after 999.
+    uint32_t timeout = step;
+    if (waitLimitMs >= 0) {
+      const uint32_t waited = GetClock().NowMs() - start;
+      timeout = waited >= static_cast<uint32_t>(waitLimitMs) ? 0 : std::min(step, waitLimitMs - waited);
+    }
+    if (!GetClock().WaitReadable(listener.socket, timeout)) {
       const uint32_t now = GetClock().NowMs();
-      waitCounter = (waitCounter + (now - mark)) % kDownloadWaitRange;
-      mark = now;
-      Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait, static_cast<int>(waitCounter));
+      if (!animated) {
+        Ui().SetProgressPosition(UpgradeUi::Progress::DownloadWait,
+                                 static_cast<int>((now - start) % kDownloadWaitRange));
+      }
       if (waitLimitMs >= 0 && now - start >= static_cast<uint32_t>(waitLimitMs)) return false;
       continue;
     }

@@ -21,6 +21,9 @@
 // in between, the waiting window's bar moves (a step per millisecond waited),
 // and the bound of the wait and Cancel are looked at.
 constexpr uint32_t kListenerWaitStepMs = 50;
+// When the waiting window moves its bar on its own, the listener still looks
+// this often at the bound of the wait and at Cancel.
+constexpr uint32_t kListenerLookMs = 250;
 constexpr int kListenerPortTries = 100;
 
 // Made once by StartTftpListener and never freed; the process end frees it.

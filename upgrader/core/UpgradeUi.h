@@ -110,6 +110,19 @@ class UpgradeUi {
     (void)servedPort;
     OpenProgress(Progress::DownloadWait, title, rangeMax);
   }
+  // The window moves its bar on its own until the next call about that
+  // window: whenever its bar could show a new step, it shows positionAt(now)
+  // for the clock's now (GetClock().NowMs(); a negative position leaves the
+  // bar where it is). positionAt moves on every msPerStep at most. Returns
+  // false when this front end does not do that: the caller then sets the
+  // positions itself as time passes. A front end that does lets the caller
+  // sleep until something happens instead of waking for the bar.
+  virtual bool AnimateProgress(Progress window, std::function<int(uint32_t nowMs)> positionAt, uint32_t msPerStep) {
+    (void)window;
+    (void)positionAt;
+    (void)msPerStep;
+    return false;
+  }
   virtual void SetProgressRange(Progress window, int rangeMax) = 0;
   virtual void SetProgressPosition(Progress window, int position) = 0;
   virtual void SetProgressTitle(Progress window, const std::string& title) = 0;

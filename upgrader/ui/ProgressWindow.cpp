@@ -1,7 +1,8 @@
 #include "ProgressWindow.h"
 
-#include <QProgressBar>
 #include <QPushButton>
+
+#include "ProgressBar.h"
 
 namespace kivui {
 

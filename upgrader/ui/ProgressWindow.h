@@ -8,9 +8,9 @@
 
 #include "TemplateDialog.h"
 
-class QProgressBar;
-
 namespace kivui {
+
+class ProgressBar;
 
 class ProgressWindow : public TemplateDialog {
   Q_OBJECT
@@ -21,7 +21,7 @@ class ProgressWindow : public TemplateDialog {
   void SetCancelHandler(std::function<void()> handler);
   void SetRange(int rangeMax);
   void SetPosition(int position);
-  QProgressBar* Bar() const { return bar_; }
+  ProgressBar* Bar() const { return bar_; }
 
   // Hides the window without running the cancel handler.
   void Dismiss();
@@ -34,7 +34,7 @@ class ProgressWindow : public TemplateDialog {
   void PlaceCancel(int x, int y, int width, int height);
 
  private:
-  QProgressBar* bar_ = nullptr;
+  ProgressBar* bar_ = nullptr;
   std::function<void()> cancelHandler_;
   bool dismissed_ = false;
 };

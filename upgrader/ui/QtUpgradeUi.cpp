@@ -2,10 +2,12 @@
 
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "AddressDialog.h"
+#include "Clock.h"
 #include "ConfirmDialog.h"
 #include "DownloadWaitDialog.h"
 #include "ErrorBox.h"
@@ -18,7 +20,12 @@
 
 namespace kivui {
 
-QtUpgradeUi::QtUpgradeUi() = default;
+QtUpgradeUi::QtUpgradeUi() {
+  for (Progress window : {Progress::Wait, Progress::DownloadWait, Progress::UploadProgress}) {
+    connect(&Slot(window).animation, &QTimer::timeout, this, [this, window] { AnimationFrame(window); });
+  }
+}
+
 QtUpgradeUi::~QtUpgradeUi() = default;
 
 bool QtUpgradeUi::OnGuiThread() const { return QThread::currentThread() == thread(); }
@@ -136,17 +143,81 @@ void QtUpgradeUi::Open(Progress window, int rangeMax, std::function<std::unique_
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.positionChanged = slot.titleChanged = false;
     }
+    StopAnimation(window);
     if (slot.window) slot.window->Dismiss();
     slot.window = make();
     slot.window->SetCancelHandler([this] { AbortFromGui(); });
     slot.window->SetRange(rangeMax);
     slot.window->SetPosition(0);
     slot.window->show();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.scale = slot.window->Bar()->Scale();
+    slot.shown = slot.scale->At(0);
     return 1;
   });
 }
 
+bool QtUpgradeUi::AnimateProgress(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) {
+  {
+    ProgressSlot& slot = Slot(window);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.animated = true;
+    slot.positionChanged = false;  // a position still pending would end the animation
+  }
+  if (OnGuiThread()) {
+    StartAnimation(window, std::move(positionAt), msPerStep);
+    return true;
+  }
+  HoldIfAborting();
+  QMetaObject::invokeMethod(
+      this,
+      [this, window, positionAt = std::move(positionAt), msPerStep]() mutable {
+        StartAnimation(window, std::move(positionAt), msPerStep);
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+// A frame whenever the bar can show kAnimationPixels more, at most every
+// kAnimationFrame.
+void QtUpgradeUi::StartAnimation(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) {
+  ProgressSlot& slot = Slot(window);
+  if (!slot.window) return;
+  const BarScale& scale = slot.window->Bar()->Scale();
+  const qint64 steps = std::max(1, scale.maximum - scale.minimum);
+  const qint64 msPerMove = steps * msPerStep * kAnimationPixels / std::max(1, scale.width);
+  slot.positionAt = std::move(positionAt);
+  slot.animation.start(static_cast<int>(std::clamp<qint64>(msPerMove, kAnimationFrame.count(), 1000)));
+}
+
+void QtUpgradeUi::AnimationFrame(Progress window) {
+  ProgressSlot& slot = Slot(window);
+  if (!slot.window || !slot.positionAt) {
+    StopAnimation(window);
+    return;
+  }
+  const int position = slot.positionAt(GetClock().NowMs());
+  if (position < 0) return;
+  slot.window->SetPosition(position);
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (slot.scale) slot.shown = slot.scale->At(position);
+}
+
+void QtUpgradeUi::StopAnimation(Progress window) {
+  ProgressSlot& slot = Slot(window);
+  slot.animation.stop();
+  slot.positionAt = nullptr;
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.animated = false;
+}
+
 void QtUpgradeUi::SetProgressRange(Progress window, int rangeMax) {
+  {
+    ProgressSlot& slot = Slot(window);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.scale) slot.scale->maximum = std::max(slot.scale->minimum, rangeMax);
+    slot.shown.reset();
+  }
   if (OnGuiThread()) {
     if (Slot(window).window) Slot(window).window->SetRange(rangeMax);
     return;
@@ -166,6 +237,7 @@ void QtUpgradeUi::SetProgressPosition(Progress window, int position) {
     std::lock_guard<std::mutex> lock(slot.mutex);
     slot.position = position;
     slot.positionChanged = true;
+    if (slot.scale && !slot.animated && slot.shown == slot.scale->At(position)) return;
   }
   PostUpdate(window);
 }
@@ -221,8 +293,10 @@ void QtUpgradeUi::ApplyUpdate(Progress window) {
     std::swap(titleChanged, slot.titleChanged);
     position = slot.position;
     title = slot.title;
+    if (positionChanged && slot.scale) slot.shown = slot.scale->At(position);
   }
   slot.lastApplied = std::chrono::steady_clock::now();
+  if (positionChanged) StopAnimation(window);
   if (!slot.window) return;
   if (positionChanged) slot.window->SetPosition(position);
   if (titleChanged) slot.window->setWindowTitle(QString::fromStdString(title));
@@ -231,11 +305,15 @@ void QtUpgradeUi::ApplyUpdate(Progress window) {
 void QtUpgradeUi::CloseProgress(Progress window) {
   RunOnGuiThread([this, window] {
     ApplyUpdate(window);
+    StopAnimation(window);
     ProgressSlot& slot = Slot(window);
     if (slot.window) {
       slot.window->Dismiss();
       slot.window.reset();
     }
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.scale.reset();
+    slot.shown.reset();
     return 1;
   });
 }

@@ -6,7 +6,12 @@
 // however many blocks it reports, and a window takes them at most once per
 // kProgressUpdateInterval: a transfer then runs at the network's speed rather
 // than the speed of repainting. The last value reported is always shown
-// (at the latest one interval later, or when the window closes).
+// (at the latest one interval later, or when the window closes). A position
+// that draws the same pixels as the one the window shows does not wake the
+// GUI thread at all; the window takes it with the next update or when it
+// closes. A window told to move its bar on its own does so on a timer of the
+// GUI thread, a frame whenever the bar can show kAnimationPixels more but no
+// more often than kAnimationFrame, until the next position, range or close.
 //
 // Once the user has cancelled, the GUI thread shows "Upgrade Failed: User
 // Abort" and ends the process; a core thread that calls in meanwhile is held
@@ -15,14 +20,17 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "ProgressBar.h"
 #include "UpgradeUi.h"
 
 namespace kivui {
@@ -35,6 +43,11 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
  public:
   // Smooth to the eye, and a small share of the GUI thread's time.
   static constexpr std::chrono::milliseconds kProgressUpdateInterval{30};
+  // Of a bar that moves on its own. Each frame costs the GUI thread about
+  // 0.4 ms (timer, repaint, sending the pixels to the X server): ten frames a
+  // second keep a waiting window at about half a percent of a core.
+  static constexpr std::chrono::milliseconds kAnimationFrame{100};
+  static constexpr int kAnimationPixels = 2;
 
   // Create on the GUI thread.
   QtUpgradeUi();
@@ -50,6 +63,7 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
 
   void OpenProgress(Progress window, const std::string& title, int rangeMax) override;
   void OpenDownloadWait(const std::string& title, int rangeMax, uint16_t servedPort) override;
+  bool AnimateProgress(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep) override;
   void SetProgressRange(Progress window, int rangeMax) override;
   void SetProgressPosition(Progress window, int position) override;
   void SetProgressTitle(Progress window, const std::string& title) override;
@@ -67,6 +81,11 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
     bool positionChanged = false;
     bool titleChanged = false;
     bool updatePosted = false;
+    std::optional<BarScale> scale;         // of the open window's bar
+    std::optional<BarScale::Drawn> shown;  // what the window's bar shows
+    bool animated = false;                 // every position then ends the animation
+    QTimer animation;                      // GUI thread only, as what follows
+    std::function<int(uint32_t)> positionAt;
     std::chrono::steady_clock::time_point lastApplied;  // GUI thread only
   };
 
@@ -77,6 +96,9 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   void PostUpdate(Progress window);
   void ApplyUpdateInTime(Progress window);
   void ApplyUpdate(Progress window);
+  void StartAnimation(Progress window, std::function<int(uint32_t)> positionAt, uint32_t msPerStep);
+  void AnimationFrame(Progress window);
+  void StopAnimation(Progress window);
   void AbortFromGui();
   void HoldIfAborting() const;
   ProgressSlot& Slot(Progress window) { return slots_[static_cast<int>(window)]; }

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include "CenterWindow.h"
 #include "DialogUnits.h"
+#include "ProgressBar.h"
 
 namespace kivui {
 
@@ -87,13 +87,10 @@ QPushButton* TemplateDialog::AddButton(int id, int x, int y, int width, int heig
   return button;
 }
 
-QProgressBar* TemplateDialog::AddProgressBar(int id, int x, int y, int width, int height) {
-  auto* bar = new QProgressBar(this);
+ProgressBar* TemplateDialog::AddProgressBar(int id, int x, int y, int width, int height) {
+  auto* bar = new ProgressBar(this);
   bar->setObjectName(ControlName(id));
   bar->setGeometry(DialogRect(x, y, width, height));
-  bar->setTextVisible(false);
-  bar->setRange(0, 100);
-  bar->setValue(0);
   return bar;
 }
 

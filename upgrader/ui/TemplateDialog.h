@@ -10,10 +10,11 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace kivui {
+
+class ProgressBar;
 
 // The windows' texts are kept with Windows line ends, as the device's users
 // know them; on screen a line end is one line break.
@@ -41,7 +42,7 @@ class TemplateDialog : public QDialog {
   QLineEdit* AddEntry(int id, int x, int y, int width, int height, const QString& text);
   QLabel* AddLabel(int x, int y, int width, int height, const QString& text, Qt::Alignment alignment);
   QPushButton* AddButton(int id, int x, int y, int width, int height, const QString& text);
-  QProgressBar* AddProgressBar(int id, int x, int y, int width, int height);
+  ProgressBar* AddProgressBar(int id, int x, int y, int width, int height);
   // A line (wrapped when long) that draws the eye to a problem, under its
   // object name.
   QLabel* AddWarning(const QString& name, int x, int y, int width, int height, const QString& text);

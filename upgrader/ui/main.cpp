@@ -21,6 +21,13 @@ int main(int argc, char** argv) {
     std::fputs(answer->err.c_str(), stderr);
     return answer->exitCode;
   }
+  // The windows are small and move a bar many times a second. With the X
+  // server's shared-memory images, Qt asks the server for a round trip before
+  // it paints over pixels the server may still be reading, which each bar
+  // move does: two more wake-ups of the program per move. A few kilobytes
+  // sent on the connection cost less and never wait. A user's own setting
+  // stands.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/KivUpgrade.png")));
