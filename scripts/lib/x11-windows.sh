@@ -6,7 +6,8 @@
 # gone TITLE SECONDS: returns once no mapped window has this title; fails
 #   after SECONDS.
 # With window_owner_pid set, window fails at once when that process has ended
-# (no window of it can come any more).
+# (no window of it can come any more). Each look at the display is bounded in
+# time: an X server that stops answering cannot stall the caller.
 
 window_owner_pid=${window_owner_pid:-}
 
@@ -17,7 +18,7 @@ window() {
       echo "window: process $window_owner_pid has ended before \"$1\" showed" >&2
       return 1
     fi
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    id=$(timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
   done
@@ -26,7 +27,10 @@ window() {
 
 gone() {
   for _ in $(seq $(($2 * 20))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    # xdotool says 1 when no window matches; a look that timed out says 124.
+    local status=0
+    timeout 5 xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 1 ] && return 0
     sleep 0.05
   done
   return 1
