@@ -131,7 +131,7 @@ log_size() { stat -c %s "$1"; }
 watch_start() {
   python3 "$here/upgrader/LogSpan.py" "$work/device.log" "$(log_size "$work/device.log")" 120 >"$work/span" &
   watcher=$!
-  for _ in $(seq 200); do grep -q ready "$work/span" && return; sleep 0.01; done
+  for _ in $(seq 200); do grep -qs ready "$work/span" && return; sleep 0.01; done
   fail "the log watcher did not start"
 }
 watch_end() {
