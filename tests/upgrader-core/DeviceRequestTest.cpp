@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -124,10 +125,13 @@ TEST_F(RunDeviceRequestTest, PasswordAlreadyKnownIsUsedWithoutAsking) {
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
-// Real time, counting how often the calling thread waits.
+// Waits as long as on the real clock, counting them; the time is the real
+// one, or one that stands still.
 class WaitCountingClock final : public Clock {
  public:
+  explicit WaitCountingClock(std::optional<uint32_t> stillAtMs = std::nullopt) : stillAtMs_(stillAtMs) {}
   uint32_t NowMs() override {
+    if (stillAtMs_) return *stillAtMs_;
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
@@ -142,6 +146,9 @@ class WaitCountingClock final : public Clock {
     return poll(&p, 1, static_cast<int>(ms)) > 0;
   }
   std::atomic<int> waits{0};
+
+ private:
+  const std::optional<uint32_t> stillAtMs_;
 };
 
 // The bar moves a step per ten milliseconds waited, while the calling thread
@@ -162,28 +169,11 @@ TEST_F(RunDeviceRequestTest, BarMovesWhileTheDeviceIsSlow) {
   EXPECT_LE(clock.waits.load(), elapsedMs / 50 + 2) << "a wake-up per 50 ms at most";
 }
 
-// A clock standing still at 1000 ms whose waits last as long as on the real
-// one, counting them.
-class StillClock final : public Clock {
- public:
-  uint32_t NowMs() override { return 1000; }
-  void SleepMs(uint32_t ms) override {
-    ++waits;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-  bool WaitReadable(int fd, uint32_t ms) override {
-    ++waits;
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, static_cast<int>(ms)) > 0;
-  }
-  std::atomic<int> waits{0};
-};
-
 // A window that moves its own bar is told where the bar stands at any time
 // (a step per 10 ms, the first after 10 ms, round to 0 after 100), and the
 // calling thread then wakes only when the worker ends.
 TEST_F(RunDeviceRequestTest, WindowThatMovesItsBarLetsTheCallerSleep) {
-  const StillClock& clock = upgrader_.UseClock<StillClock>();
+  const WaitCountingClock& clock = upgrader_.UseClock<WaitCountingClock>(1000u);  // standing still
   ui_.animate = true;
   ScriptedHttpServer server("127.0.5.10", [](const std::string&, int) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
