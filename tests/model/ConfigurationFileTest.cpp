@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "ModelTestSupport.h"
 
@@ -244,20 +241,15 @@ TEST_F(ConfigurationFile, SaveFailureNamesTheFileAndKeepsTheOldOne) {
 
   // A disk that fills up half way: the old file must survive whole.
   WriteBytes(file, "Device=1\r\nold=1\r\n");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    record.SaveConfiguration(file);
-  } catch (const VarnelError& e) {
-    message = e.what();
+  {
+    FileSizeLimit limit(100);
+    try {
+      record.SaveConfiguration(file);
+    } catch (const VarnelError& e) {
+      message = e.what();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(message, "Cannot write file \"" + file + "\". File too large");
   EXPECT_EQ(ReadBytes(file), "Device=1\r\nold=1\r\n");

@@ -2,9 +2,7 @@
 // replaced version, whole, at most the folder's limit, and none lost or half
 // written when the writer is killed.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "ConfigurationHistory.h"
@@ -115,15 +113,10 @@ TEST_F(History, AWriterKilledInTheMiddleLeavesTheOldFileAndAWholeHistory) {
 
 TEST_F(History, AFailedSaveLeavesNoVersionBehind) {
   Save("old");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(Save("new", 10), VarnelError);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    FileSizeLimit limit(100);
+    EXPECT_THROW(Save("new", 10), VarnelError);
+  }
 
   EXPECT_EQ(ReadBytes(file), "Device=1\r\nSetting0=old\r\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "history"));

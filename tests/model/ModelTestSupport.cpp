@@ -69,3 +69,19 @@ pid_t WriterKilledByFileSizeLimit(long limit, const std::function<void()>& write
   const pid_t pid = child.Pid();
   return child.Wait(std::chrono::seconds(30)).signal == SIGXFSZ ? pid : -1;
 }
+
+FileSizeLimit::FileSizeLimit(rlim_t limit) {
+  if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) throw std::runtime_error("getrlimit failed");
+  savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved_;
+  small.rlim_cur = limit;
+  if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+    std::signal(SIGXFSZ, savedHandler_);
+    throw std::runtime_error("setrlimit failed");
+  }
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &saved_);
+  std::signal(SIGXFSZ, savedHandler_);
+}

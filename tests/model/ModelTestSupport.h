@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -30,3 +32,19 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // the middle of its write, as a crash or a kill would. The child's process
 // id once the limit has killed it; -1 when it ended any other way.
 pid_t WriterKilledByFileSizeLimit(long limit, const std::function<void()>& write);
+
+// While it lives, files this process writes stop at `limit` bytes: the write
+// that would pass it fails with EFBIG, as on a full disk, instead of killing
+// the process. The limit and the signal's handling are given back at the end
+// of the scope, also when an assertion leaves it early.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = SIG_DFL;
+};
