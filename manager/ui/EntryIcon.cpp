@@ -20,11 +20,16 @@
 #include "VarnelApplication.h"
 #include "VarnelSettings.h"
 
-EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host)
-    : MovableIcon(ownerPanel, host), entryHost_(host), settings_(std::make_unique<VarnelSettings>()) {
+EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host, const std::string& name, bool isDevice)
+    : MovableIcon(ownerPanel, host),
+      entryHost_(host),
+      settings_(std::make_unique<VarnelSettings>()),
+      isDevice_(isDevice) {
   // A click takes the focus on the picture only (see mousePressEvent).
   setFocusPolicy(Qt::TabFocus);
+  SetEntryName(name);
   UpdateAccessibleName();
+  UpdateAccessibleDescription();
 }
 
 EntryIcon::~EntryIcon() {
@@ -36,22 +41,21 @@ EntryIcon::~EntryIcon() {
   }
 }
 
-void EntryIcon::SetIsDevice(bool isDevice) {
-  isDevice_ = isDevice;
-  UpdateAccessibleName();
-}
-
 void EntryIcon::SetAddress(const std::string& address) {
   address_ = address;
   changed_ = true;
-  UpdateAccessibleName();
+  UpdateAccessibleDescription();
 }
 
 // "Configuration Office", "Device Lobby" with its address as description.
+// Each change is an accessibility event: they are set when they change.
 void EntryIcon::UpdateAccessibleName() {
   setAccessibleName((isDevice_ ? QStringLiteral("Device ") : QStringLiteral("Configuration ")) +
                     TextFromBytes(EntryName()));
-  setAccessibleDescription(isDevice_ ? QStringLiteral("Address ") + TextFromBytes(address_) : QString());
+}
+
+void EntryIcon::UpdateAccessibleDescription() {
+  if (isDevice_) setAccessibleDescription(QStringLiteral("Address ") + TextFromBytes(address_));
 }
 
 std::string EntryIcon::EntryFileName() const {
@@ -87,8 +91,10 @@ void EntryIcon::StartNew() {
 void EntryIcon::LoadEntry(EntryContent content) {
   if (content.placed) move(content.left, content.top);
   if (isDevice_) {
-    address_ = std::move(content.address);
-    UpdateAccessibleName();
+    if (content.address != address_) {
+      address_ = std::move(content.address);
+      UpdateAccessibleDescription();
+    }
   } else {
     settings_ = std::move(content.settings);
   }

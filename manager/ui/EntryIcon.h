@@ -18,7 +18,9 @@ class VarnelSettings;
 class EntryIcon : public MovableIcon, public TransferEntry {
   Q_OBJECT
  public:
-  EntryIcon(QWidget* ownerPanel, EntryIconHost& host);
+  // The icon of a configuration or a device of that name; its kind never
+  // changes.
+  EntryIcon(QWidget* ownerPanel, EntryIconHost& host, const std::string& name, bool isDevice);
   // A changed icon that was not deleted writes its files.
   ~EntryIcon() override;
 
@@ -33,7 +35,6 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void SetChanged(bool changed) override { changed_ = changed; }
   void SaveEntry() override;
 
-  void SetIsDevice(bool isDevice);
   void SetAddress(const std::string& address);
   bool Deleted() const { return deleted_; }
   // The entry's configuration could not be loaded: its files stay as they
@@ -89,6 +90,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void AddWriteToDeviceAction(QMenu& menu);
   void AddDeleteAction(QMenu& menu);
   void UpdateAccessibleName();
+  void UpdateAccessibleDescription();
   void EditConfigurationDetails();
   void EditDeviceDetails();
   ProfileFile& PositionFile();
@@ -101,7 +103,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   std::unique_ptr<VarnelSettings> settings_;
   std::unique_ptr<ProfileFile> deviceFile_;
   std::unique_ptr<ProfileFile> positionFile_;
-  bool isDevice_ = false;
+  const bool isDevice_;
   bool changed_ = false;
   bool isNew_ = false;
   std::string address_;

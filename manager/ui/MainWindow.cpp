@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <system_error>
 #include <unordered_set>
 
@@ -26,6 +25,7 @@
 #include "DeviceDetailsDialog.h"
 #include "DialogSupport.h"
 #include "EntryContent.h"
+#include "EntryContentReader.h"
 #include "EntryFiles.h"
 #include "GradientButton.h"
 #include "GradientPanel.h"
@@ -299,18 +299,16 @@ void MainWindow::LoadEntries() {
   ListPanelEntries(configurationPanel, names, std::string(kConfigurationSuffix), false, entries);
   ListPanelEntries(devicePanel, names, std::string(kDeviceSuffix), true, entries);
   if (entries.empty()) return;
-  // The files are read on another thread while the icons are built: both
-  // take about as long.
-  std::future<std::vector<EntryContent>> reading = std::async(std::launch::async, [&entries] {
-    std::vector<EntryContent> contents;
-    contents.reserve(entries.size());
-    for (const EntryToLoad& entry : entries) contents.push_back(ReadEntryContent(entry.fileName, entry.isDevice));
-    return contents;
-  });
+  // The files are read on another thread while the icons are built; this
+  // thread then helps with what is left.
+  std::vector<EntryFile> files;
+  files.reserve(entries.size());
+  for (const EntryToLoad& entry : entries) files.push_back({entry.fileName, entry.isDevice});
+  EntryContentReader reader(std::move(files));
   std::vector<EntryIcon*> icons;
   icons.reserve(entries.size());
   for (const EntryToLoad& entry : entries) icons.push_back(AddIcon(entry));
-  std::vector<EntryContent> contents = reading.get();
+  std::vector<EntryContent> contents = reader.Contents();
   // An entry whose files fail to load keeps its icon, marked so that it
   // never writes its files.
   std::vector<std::string> failures;
@@ -348,9 +346,7 @@ void MainWindow::ListPanelEntries(GradientPanel* panel, const std::vector<std::s
 }
 
 EntryIcon* MainWindow::AddIcon(const EntryToLoad& entry) {
-  auto* icon = new EntryIcon(entry.panel, *this);
-  icon->SetEntryName(NameFromFileName(entry.fileName));
-  icon->SetIsDevice(entry.isDevice);
+  auto* icon = new EntryIcon(entry.panel, *this, NameFromFileName(entry.fileName), entry.isDevice);
   icon->SetFileSuffix(entry.fileName.substr(entry.fileName.size() - entry.suffixLength));
   icon->show();
   icon->UpdateForMode();
@@ -457,9 +453,7 @@ void MainWindow::CreateEntryOnPanel(GradientPanel* panel, QObject* dragged, cons
   const bool isDevice = panel == devicePanel;
   const std::optional<std::string> name = AskNewEntryName(isDevice);
   if (!name) return;
-  auto* icon = new EntryIcon(panel, *this);
-  icon->SetEntryName(*name);
-  icon->SetIsDevice(isDevice);
+  auto* icon = new EntryIcon(panel, *this, *name, isDevice);
   icon->show();
   icon->StartNew();
   icon->move(point);

@@ -1,10 +1,8 @@
 #include "MovableIcon.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QStyle>
 #include <algorithm>
 
 #include "Latin1Text.h"
@@ -20,12 +18,6 @@ struct Area {
 // Rectangles that merely touch do not overlap: the intersection needs an area.
 bool Overlap(const Area& a, const Area& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// The width a caption takes: its text's bounding box on one line, left-aligned.
-int CaptionWidth(const QFont& font, const QString& text) {
-  constexpr int kRoom = 2000;
-  return QFontMetrics(font).boundingRect(0, 0, kRoom, kRoom, Qt::AlignLeft, text).width();
 }
 
 }  // namespace
@@ -46,8 +38,7 @@ QFont MovableIcon::CaptionFont() const {
 
 void MovableIcon::SetEntryName(const std::string& name) {
   entryName_ = name;
-  captionText_ = TextFromBytes(name);
-  captionWidth_ = CaptionWidth(CaptionFont(), captionText_);
+  caption_ = CaptionLayout(TextFromBytes(name), CaptionFont());
   UpdateShape();
   update();
   PlaceChanged();
@@ -56,7 +47,7 @@ void MovableIcon::SetEntryName(const std::string& name) {
 // The widget is as large as the picture and the caption together; clicks
 // and drops beside them reach what lies under the icon.
 void MovableIcon::UpdateShape() {
-  resize(std::max(kIconWidth, captionWidth_), kIconHeight + kCaptionHeight);
+  resize(std::max(kIconWidth, caption_.Width()), kIconHeight + kCaptionHeight);
   setMask(QRegion(PictureRect()).united(CaptionRect()));
 }
 
@@ -67,7 +58,7 @@ void MovableIcon::SetCaptionSelected(bool selected) {
 }
 
 QSize MovableIcon::Footprint() const {
-  return QSize(std::max(kIconWidth, captionWidth_), kIconHeight + kCaptionHeight);
+  return QSize(std::max(kIconWidth, caption_.Width()), kIconHeight + kCaptionHeight);
 }
 
 bool MovableIcon::FindFreePlace() {
@@ -112,9 +103,9 @@ void MovableIcon::paintEvent(QPaintEvent*) {
   painter.drawPixmap(0, 0, picture_);
   const QRect caption = CaptionRect();
   if (captionSelected_) painter.fillRect(caption, palette().color(QPalette::Highlight));
-  painter.setFont(CaptionFont());
-  style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), captionText_,
-                        captionSelected_ ? QPalette::HighlightedText : QPalette::WindowText);
+  const QPalette::ColorRole textRole = captionSelected_ ? QPalette::HighlightedText : QPalette::WindowText;
+  painter.setPen(QPen(palette().brush(textRole), painter.pen().widthF()));
+  caption_.Draw(painter, caption);
 }
 
 QPoint MovableIcon::InPanel(const QPointF& position) const { return mapToParent(position.toPoint()); }

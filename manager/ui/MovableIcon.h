@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <string>
 
+#include "CaptionLayout.h"
 #include "IconHost.h"
 
 class QMouseEvent;
@@ -35,12 +36,12 @@ class MovableIcon : public QWidget {
 
   // The caption: its text, its place in the panel (directly under the
   // picture, as wide as its text) and its font.
-  const QString& CaptionText() const { return captionText_; }
+  const QString& CaptionText() const { return caption_.Text(); }
   QRect CaptionGeometry() const { return CaptionRect().translated(pos()); }
   QFont CaptionFont() const;
   // The parts of the icon, in its own coordinates.
   static QRect PictureRect() { return QRect(0, 0, kIconWidth, kIconHeight); }
-  QRect CaptionRect() const { return QRect(0, kIconHeight, captionWidth_, kCaptionHeight); }
+  QRect CaptionRect() const { return QRect(0, kIconHeight, caption_.Width(), kCaptionHeight); }
   // The caption in the highlight's colours (the icon has the focus).
   void SetCaptionSelected(bool selected);
 
@@ -74,8 +75,7 @@ class MovableIcon : public QWidget {
   bool moving_ = false;
   QPoint grabOffset_;
   std::string entryName_;
-  QString captionText_;
-  int captionWidth_ = 0;
+  CaptionLayout caption_;
   bool captionSelected_ = false;
   bool removed_ = false;
 };
