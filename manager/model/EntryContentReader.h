@@ -24,6 +24,7 @@ class EntryContentReader {
   EntryContentReader(const EntryContentReader&) = delete;
   EntryContentReader& operator=(const EntryContentReader&) = delete;
 
+  const std::vector<EntryFile>& Entries() const { return entries_; }
   // The content of each entry, in the order given; reads on this thread
   // what the helper has not come to yet. Once only.
   std::vector<EntryContent> Contents();

@@ -73,6 +73,29 @@ std::vector<std::string> WorkingFolderNames() {
   return names;
 }
 
+// One entry for each file whose name ends in suffix (in any letter case),
+// the first of each name; a later file whose name differs only in case is
+// left out. The names so far, in upper case, are kept in a set, so that
+// listing grows linearly with the number of files.
+void AddEntryFiles(const std::vector<std::string>& fileNames, std::string_view suffix, bool isDevice,
+                   std::vector<EntryFile>& entries) {
+  std::unordered_set<std::string> shownNames;
+  for (const std::string& fileName : fileNames) {
+    if (!EndsWithIgnoringCase(fileName, suffix)) continue;
+    if (!shownNames.insert(AsciiUpperCase(NameFromFileName(fileName))).second) continue;
+    entries.push_back({fileName, isDevice});
+  }
+}
+
+// The configurations, then the devices, of the working folder.
+std::vector<EntryFile> WorkingFolderEntries() {
+  const std::vector<std::string> names = WorkingFolderNames();
+  std::vector<EntryFile> entries;
+  AddEntryFiles(names, kConfigurationSuffix, false, entries);
+  AddEntryFiles(names, kDeviceSuffix, true, entries);
+  return entries;
+}
+
 QLabel* PictureLabel(const QPixmap& picture, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(picture);
@@ -123,7 +146,11 @@ std::string LoadFailureMessage(const std::vector<std::string>& failures) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+// The entries' files are read on another thread while the window is built
+// and while it makes their icons; the window thread then helps with what is
+// left.
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), entryReader_(std::make_unique<EntryContentReader>(WorkingFolderEntries())) {
   InitManagerResources();
   setObjectName("MainWindow");
   setWindowTitle(u"Varnel Manager Ver 2.0"_s);
@@ -294,21 +321,11 @@ std::vector<EntryIcon*> MainWindow::Icons(const QWidget* panel) {
 
 void MainWindow::LoadEntries() {
   DeleteIcons();
-  const std::vector<std::string> names = WorkingFolderNames();
-  std::vector<EntryToLoad> entries;
-  ListPanelEntries(configurationPanel, names, std::string(kConfigurationSuffix), false, entries);
-  ListPanelEntries(devicePanel, names, std::string(kDeviceSuffix), true, entries);
-  if (entries.empty()) return;
-  // The files are read on another thread while the icons are built; this
-  // thread then helps with what is left.
-  std::vector<EntryFile> files;
-  files.reserve(entries.size());
-  for (const EntryToLoad& entry : entries) files.push_back({entry.fileName, entry.isDevice});
-  EntryContentReader reader(std::move(files));
+  const std::vector<EntryFile>& entries = entryReader_->Entries();
   std::vector<EntryIcon*> icons;
   icons.reserve(entries.size());
-  for (const EntryToLoad& entry : entries) icons.push_back(AddIcon(entry));
-  std::vector<EntryContent> contents = reader.Contents();
+  for (const EntryFile& entry : entries) icons.push_back(AddIcon(entry));
+  std::vector<EntryContent> contents = entryReader_->Contents();
   // An entry whose files fail to load keeps its icon, marked so that it
   // never writes its files.
   std::vector<std::string> failures;
@@ -320,6 +337,7 @@ void MainWindow::LoadEntries() {
     }
     icons[i]->LoadEntry(std::move(contents[i]));
   }
+  entryReader_.reset();
   if (!failures.empty()) throw VarnelError(LoadFailureMessage(failures));
 }
 
@@ -331,23 +349,11 @@ void MainWindow::DeleteIcons() {
   }
 }
 
-// One entry for each file whose name ends in suffix (in any letter case),
-// the first of each name; a later file whose name differs only in case is
-// left out. The names so far, in upper case, are kept in a set, so that
-// listing grows linearly with the number of files.
-void MainWindow::ListPanelEntries(GradientPanel* panel, const std::vector<std::string>& fileNames,
-                                  const std::string& suffix, bool isDevice, std::vector<EntryToLoad>& entries) const {
-  std::unordered_set<std::string> shownNames;
-  for (const std::string& fileName : fileNames) {
-    if (!EndsWithIgnoringCase(fileName, suffix)) continue;
-    if (!shownNames.insert(AsciiUpperCase(NameFromFileName(fileName))).second) continue;
-    entries.push_back({panel, fileName, suffix.size(), isDevice});
-  }
-}
-
-EntryIcon* MainWindow::AddIcon(const EntryToLoad& entry) {
-  auto* icon = new EntryIcon(entry.panel, *this, NameFromFileName(entry.fileName), entry.isDevice);
-  icon->SetFileSuffix(entry.fileName.substr(entry.fileName.size() - entry.suffixLength));
+EntryIcon* MainWindow::AddIcon(const EntryFile& entry) {
+  auto* icon = new EntryIcon(entry.isDevice ? devicePanel : configurationPanel, *this, NameFromFileName(entry.fileName),
+                             entry.isDevice);
+  const std::size_t suffixLength = (entry.isDevice ? kDeviceSuffix : kConfigurationSuffix).size();
+  icon->SetFileSuffix(entry.fileName.substr(entry.fileName.size() - suffixLength));
   icon->show();
   icon->UpdateForMode();
   return icon;

@@ -14,8 +14,10 @@
 #include "EntryIcon.h"
 
 class AboutBox;
+struct EntryFile;
 class ConfigurationDetailsDialog;
 class DeviceDetailsDialog;
+class EntryContentReader;
 class GradientButton;
 class GradientPanel;
 class HelpDialog;
@@ -121,16 +123,7 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   // the others are loaded.
   void LoadEntries();
   void DeleteIcons();
-  // An entry to load: its panel and the file that gives its name.
-  struct EntryToLoad {
-    GradientPanel* panel;
-    std::string fileName;
-    std::size_t suffixLength;
-    bool isDevice;
-  };
-  void ListPanelEntries(GradientPanel* panel, const std::vector<std::string>& fileNames, const std::string& suffix,
-                        bool isDevice, std::vector<EntryToLoad>& entries) const;
-  EntryIcon* AddIcon(const EntryToLoad& entry);
+  EntryIcon* AddIcon(const EntryFile& entry);
   void UpdateIconModes();
   // Why icon cannot take the name, or empty text when it can.
   std::string NameProblem(const EntryIcon* icon, bool isDevice, const std::string& name) const;
@@ -148,6 +141,9 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   QWidget* PanelFocusStop(GradientPanel* panel) const;
   void RememberFocusedIcon(QWidget* now);
 
+  // Reads the entries' files from the start of the window's construction
+  // until its icons take them.
+  std::unique_ptr<EntryContentReader> entryReader_;
   bool moveMode_ = true;
   std::unique_ptr<ProfileFile> settingsFile_;
   QPixmap iconPicture_;
