@@ -9,7 +9,22 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-VarnelApplication::VarnelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// Qt's own event loop rather than GLib's: every widget made posts an event,
+// and GLib's loop writes to its wake-up descriptor for each one (thousands
+// at the start with a large folder) where Qt's writes once until the loop
+// runs. The manager uses no GLib-based dialogs and starts no programs. A
+// QT_NO_GLIB of the user's own is kept. Runs before the application object
+// is built.
+int& ChooseEventLoop(int& argc) {
+  if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+  return argc;
+}
+
+}  // namespace
+
+VarnelApplication::VarnelApplication(int& argc, char** argv) : QApplication(ChooseEventLoop(argc), argv) {
   setApplicationName(u"VarnelManager"_s);
   setApplicationVersion(QStringLiteral("2.0"));
   // The desktop entry VarnelManager.desktop names the same icon.

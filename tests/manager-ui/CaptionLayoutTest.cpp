@@ -70,13 +70,14 @@ TEST_P(CaptionTable, MeasuresAndDrawsAsALabel) {
 INSTANTIATE_TEST_SUITE_P(
     Names, CaptionTable,
     ::testing::Values(CaptionCase{"plain", u"Configuration 17"_s}, CaptionCase{"spaces around", u"  Lab  "_s},
-                      CaptionCase{"kerning pairs", u"AVA To Ta WAVE"_s}, CaptionCase{"ligature letters", u"office ffi"_s},
+                      CaptionCase{"kerning pairs", u"AVA To Ta WAVE"_s},
+                      CaptionCase{"ligature letters", u"office ffi"_s},
                       CaptionCase{"Latin-1 letters", u"Caf\u00e9 \u00c5ngstr\u00f6m \u00df\u00ff\u00d7"_s},
-                      CaptionCase{"no-break and soft hyphen", u"a\u00a0b\u00adc"_s},
-                      CaptionCase{"ampersand", u"R&D"_s}, CaptionCase{"markup", u"<b>Lab</b>"_s},
-                      CaptionCase{"tab", u"Desk\t2"_s}, CaptionCase{"carriage return", u"Desk\r2"_s},
-                      CaptionCase{"line feed", u"Desk\n2"_s}, CaptionCase{"string terminator", u"Desk\u009c2"_s},
-                      CaptionCase{"long", QString(60, u'W')}, CaptionCase{"one letter", u"x"_s}),
+                      CaptionCase{"no-break and soft hyphen", u"a\u00a0b\u00adc"_s}, CaptionCase{"ampersand", u"R&D"_s},
+                      CaptionCase{"markup", u"<b>Lab</b>"_s}, CaptionCase{"tab", u"Desk\t2"_s},
+                      CaptionCase{"carriage return", u"Desk\r2"_s}, CaptionCase{"line feed", u"Desk\n2"_s},
+                      CaptionCase{"string terminator", u"Desk\u009c2"_s}, CaptionCase{"long", QString(60, u'W')},
+                      CaptionCase{"one letter", u"x"_s}),
     [](const ::testing::TestParamInfo<CaptionCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name)
