@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "EntryContent.h"
-
-struct EntryFile {
-  std::string fileName;
-  bool isDevice = false;
-};
+#include "EntryFiles.h"
 
 class EntryContentReader {
  public:

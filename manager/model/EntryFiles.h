@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view kConfigurationSuffix = ".Configuration";
 inline constexpr std::string_view kDeviceSuffix = ".Device";
@@ -22,6 +23,20 @@ inline const std::string kDeviceSection = "Device";
 inline const std::string kAddressKey = "IP";
 inline const std::string kDefaultSection = "DEFAULT";
 inline const std::string kMoveModeKey = "MOVE_MODE";
+
+// An entry's file within the folder, "<name>.Configuration" or
+// "<name>.Device" with the suffix in the letter case found.
+struct EntryFile {
+  std::string fileName;
+  bool isDevice = false;
+};
+
+// The entries of a folder as the window loads them: the configurations,
+// then the devices, each in the order of their file names, one for each
+// file whose name ends in the suffix (in any letter case) and the first of
+// each name; a later file whose name differs only in letter case is left
+// out. Nothing when the folder cannot be listed.
+std::vector<EntryFile> ListEntryFiles(const std::string& folder);
 
 // "<entry file>.Ini".
 std::string PositionFileFor(const std::string& entryFileName);

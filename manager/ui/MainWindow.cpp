@@ -14,10 +14,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
 
 #include "AboutBox.h"
 #include "AsciiCase.h"
@@ -63,38 +61,6 @@ constexpr QRect kNewEntryCaptionPlace(16, 381, 65, 13);
 constexpr QPoint kOutOfTheWay(10000, 10000);
 
 QString ModeCaption(bool moveMode) { return moveMode ? u"Moving"_s : u"Dragging"_s; }
-
-std::vector<std::string> WorkingFolderNames() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// One entry for each file whose name ends in suffix (in any letter case),
-// the first of each name; a later file whose name differs only in case is
-// left out. The names so far, in upper case, are kept in a set, so that
-// listing grows linearly with the number of files.
-void AddEntryFiles(const std::vector<std::string>& fileNames, std::string_view suffix, bool isDevice,
-                   std::vector<EntryFile>& entries) {
-  std::unordered_set<std::string> shownNames;
-  for (const std::string& fileName : fileNames) {
-    if (!EndsWithIgnoringCase(fileName, suffix)) continue;
-    if (!shownNames.insert(AsciiUpperCase(NameFromFileName(fileName))).second) continue;
-    entries.push_back({fileName, isDevice});
-  }
-}
-
-// The configurations, then the devices, of the working folder.
-std::vector<EntryFile> WorkingFolderEntries() {
-  const std::vector<std::string> names = WorkingFolderNames();
-  std::vector<EntryFile> entries;
-  AddEntryFiles(names, kConfigurationSuffix, false, entries);
-  AddEntryFiles(names, kDeviceSuffix, true, entries);
-  return entries;
-}
 
 QLabel* PictureLabel(const QPixmap& picture, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -150,7 +116,7 @@ std::string LoadFailureMessage(const std::vector<std::string>& failures) {
 // and while it makes their icons; the window thread then helps with what is
 // left.
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), entryReader_(std::make_unique<EntryContentReader>(WorkingFolderEntries())) {
+    : QMainWindow(parent), entryReader_(std::make_unique<EntryContentReader>(ListEntryFiles("."))) {
   InitManagerResources();
   setObjectName("MainWindow");
   setWindowTitle(u"Varnel Manager Ver 2.0"_s);

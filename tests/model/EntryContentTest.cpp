@@ -1,10 +1,14 @@
-// What an entry's files give at start-up, read without the window.
+// What an entry's files give at start-up, read without the window: the
+// entries a folder lists, and their contents read on two threads.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "EntryContent.h"
+#include "EntryContentReader.h"
+#include "EntryFiles.h"
 #include "ModelTestSupport.h"
 
 namespace {
@@ -61,5 +65,69 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryContentTable,
                                                        std::string("Missing \"=\"")},
                                            ContentCase{"missing configuration", "Lab.Configuration", nullptr, kPlace,
                                                        true, 70, -5, "", "", std::string("Cannot open file")}));
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Listed(const std::vector<EntryFile>& entries) {
+  std::vector<std::string> listed;
+  for (const EntryFile& entry : entries)
+    listed.push_back((entry.isDevice ? "device " : "configuration ") + entry.fileName);
+  return listed;
+}
+
+TEST(EntryListing, ConfigurationsThenDevicesFirstFileOfEachNameInAnyCase) {
+  TemporaryFolder folder;
+  for (const char* name : {"b.Configuration", "B.CONFIGURATION", "a.configuration", "Lab.Device", "LAB.device",
+                           "Desk.Device", "Desk.Device.Ini", "notes.txt", "Configuration", ".Device"})
+    WriteBytes((folder / name).string(), "");
+  EXPECT_EQ(Listed(ListEntryFiles(folder.Path().string())),
+            (std::vector<std::string>{"configuration B.CONFIGURATION", "configuration a.configuration",
+                                      "device .Device", "device Desk.Device", "device LAB.device"}));
+}
+
+TEST(EntryListing, AFolderThatCannotBeListedHasNoEntries) {
+  TemporaryFolder folder;
+  EXPECT_TRUE(ListEntryFiles((folder / "missing").string()).empty());
+}
+
+// Each entry's content comes back in the order of the list, whichever of
+// the two threads read it, also for entries that failed.
+TEST(EntryContentReader, ContentsInListOrderWithTheirErrors) {
+  TemporaryFolder folder;
+  std::vector<EntryFile> files;
+  for (int i = 0; i < 300; ++i) {
+    const bool isDevice = i % 2 == 1;
+    const std::string file = (folder / ("E" + std::to_string(i) + (isDevice ? ".Device" : ".Configuration"))).string();
+    WriteBytes(file + ".Ini", "[Location]\r\nX=" + std::to_string(i) + "\r\nY=7\r\n");
+    if (isDevice) WriteBytes(file, "[Device]\r\nIP=127.0.8." + std::to_string(i % 250) + "\r\n");
+    if (!isDevice && i % 10 != 0) WriteBytes(file, "Name=n" + std::to_string(i) + "\r\n");
+    files.push_back({file, isDevice});
+  }
+  EntryContentReader reader(files);
+  ASSERT_EQ(reader.Entries().size(), 300u);
+  const std::vector<EntryContent> contents = reader.Contents();
+  ASSERT_EQ(contents.size(), 300u);
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(contents[i].left, i);
+    EXPECT_EQ(contents[i].top, 7);
+    if (i % 2 == 1) {
+      EXPECT_EQ(contents[i].address, "127.0.8." + std::to_string(i % 250));
+    } else if (i % 10 == 0) {
+      ASSERT_TRUE(contents[i].error.has_value());
+      EXPECT_EQ(contents[i].error->substr(0, 16), "Cannot open file");
+    } else {
+      EXPECT_FALSE(contents[i].error.has_value());
+      EXPECT_EQ(Describe(contents[i].settings->settingsList), "Name=n" + std::to_string(i) + "\n");
+    }
+  }
+}
+
+TEST(EntryContentReader, NoEntriesNothingToRead) {
+  EntryContentReader reader({});
+  EXPECT_TRUE(reader.Contents().empty());
+}
 
 }  // namespace
