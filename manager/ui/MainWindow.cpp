@@ -121,6 +121,8 @@ MainWindow::MainWindow(QWidget* parent)
   setObjectName("MainWindow");
   setWindowTitle(u"Varnel Manager Ver 2.0"_s);
   iconPicture_ = TransparentPicture(u":/pictures/adapter.xpm"_s);
+  captionFont_ = font();
+  captionFont_.setPixelSize(MovableIcon::kCaptionPixelSize);
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);

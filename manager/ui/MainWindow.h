@@ -39,6 +39,7 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   // IconHost
   bool MoveMode() const override { return moveMode_; }
   const QPixmap& IconPicture() const override { return iconPicture_; }
+  const QFont& CaptionFont() const override { return captionFont_; }
   // EntryIconHost
   ConfigurationDetailsDialog& ConfigurationDetails() override { return *configurationDetails_; }
   DeviceDetailsDialog& DeviceDetails() override { return *deviceDetails_; }
@@ -147,6 +148,7 @@ class MainWindow : public QMainWindow, public EntryIconHost, public TransferWind
   bool moveMode_ = true;
   std::unique_ptr<ProfileFile> settingsFile_;
   QPixmap iconPicture_;
+  QFont captionFont_;
   QLabel* statusLabel_ = nullptr;
   TransferTimeouts timeouts_;
   QObject* dragSource_ = nullptr;

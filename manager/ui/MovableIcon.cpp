@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kCaptionPixelSize = 11;
-
 struct Area {
   int left, top, right, bottom;
 };
@@ -29,12 +27,6 @@ MovableIcon::MovableIcon(QWidget* ownerPanel, IconHost& host)
 }
 
 MovableIcon::~MovableIcon() = default;
-
-QFont MovableIcon::CaptionFont() const {
-  QFont captionFont = font();
-  captionFont.setPixelSize(kCaptionPixelSize);
-  return captionFont;
-}
 
 void MovableIcon::SetEntryName(const std::string& name) {
   entryName_ = name;

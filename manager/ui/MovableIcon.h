@@ -25,6 +25,7 @@ class MovableIcon : public QWidget {
   static constexpr int kIconWidth = 68;
   static constexpr int kIconHeight = 42;
   static constexpr int kCaptionHeight = 13;
+  static constexpr int kCaptionPixelSize = 11;
 
   // The icon joins ownerPanel at once.
   MovableIcon(QWidget* ownerPanel, IconHost& host);
@@ -38,7 +39,7 @@ class MovableIcon : public QWidget {
   // picture, as wide as its text) and its font.
   const QString& CaptionText() const { return caption_.Text(); }
   QRect CaptionGeometry() const { return CaptionRect().translated(pos()); }
-  QFont CaptionFont() const;
+  const QFont& CaptionFont() const { return host_.CaptionFont(); }
   // The parts of the icon, in its own coordinates.
   static QRect PictureRect() { return QRect(0, 0, kIconWidth, kIconHeight); }
   QRect CaptionRect() const { return QRect(0, kIconHeight, caption_.Width(), kCaptionHeight); }

@@ -1,6 +1,7 @@
 // The icon control: finding a free spot and moving with the mouse.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -18,8 +19,14 @@ class FakeHost : public IconHost {
  public:
   bool MoveMode() const override { return moveMode; }
   const QPixmap& IconPicture() const override { return picture; }
+  const QFont& CaptionFont() const override { return captionFont; }
   bool moveMode = true;
   QPixmap picture = TransparentPicture(u":/pictures/adapter.xpm"_s);
+  QFont captionFont = [] {
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    return font;
+  }();
 };
 
 class IconControl : public ::testing::Test {
