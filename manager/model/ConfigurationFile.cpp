@@ -114,6 +114,21 @@ std::unique_ptr<Setting> SettingFromLine(std::string_view line) {
   return setting;
 }
 
+bool LoadsWithoutError(const std::vector<std::string_view>& lines) {
+  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+  for (std::string_view line : lines) {
+    if (line.find('=') == std::string_view::npos) return false;
+    for (std::size_t percent = line.find('%'); percent != std::string_view::npos; percent = line.find('%', percent + 1))
+      if (percent + 2 >= line.size() || !isHex(line[percent + 1]) || !isHex(line[percent + 2])) return false;
+  }
+  try {
+    ConfigurationKind(lines, DeviceKind::Unknown);
+  } catch (const VarnelError&) {
+    return false;
+  }
+  return true;
+}
+
 std::string ConfigurationText(DeviceKind deviceKind, const SettingsList& settings) {
   // One index built here keeps the lookup of each name's first setting
   // linear in the size of the list.

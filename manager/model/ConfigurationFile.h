@@ -29,6 +29,12 @@ DeviceKind ConfigurationKind(const std::vector<std::string_view>& lines, DeviceK
 // without one and "Invalid hex digit" for a bad escape.
 std::unique_ptr<Setting> SettingFromLine(std::string_view line);
 
+// A quick look at a configuration file's lines: true when each of them
+// loads (has its "=", and every "%" starts an escape of two hex digits) and
+// the kind is read without error, so that loading them raises nothing.
+// False may also be said of lines that do load (a "%" before a separator).
+bool LoadsWithoutError(const std::vector<std::string_view>& lines);
+
 // The whole file for these settings. Every line is written from the first
 // setting of its name, and each option's value is the one the first option
 // of that text has.

@@ -7,7 +7,6 @@
 
 EntryContent ReadEntryContent(const std::string& entryFile, bool isDevice) {
   EntryContent content;
-  content.settings = std::make_unique<VarnelSettings>();
   try {
     const ProfileValues position = ProfileFile(PositionFileFor(entryFile)).Read();
     content.left = position.ReadInteger(kLocationSection, kLeftKey, 0);
@@ -16,7 +15,7 @@ EntryContent ReadEntryContent(const std::string& entryFile, bool isDevice) {
     if (isDevice)
       content.address = ProfileFile(entryFile).ReadString(kDeviceSection, kAddressKey, "");
     else
-      content.settings->LoadConfiguration(entryFile);
+      content.settings.LoadConfiguration(entryFile);
   } catch (const std::exception& error) {
     content.error = error.what();
   }

@@ -4,19 +4,18 @@
 // another thread while the window builds their icons.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "VarnelSettings.h"
+#include "DeferredSettings.h"
 
 struct EntryContent {
   bool placed = false;  // the position file was read
   int left = 0;
   int top = 0;
-  std::string address;                       // a device's, once its file was read
-  std::unique_ptr<VarnelSettings> settings;  // a configuration's, as far as they loaded
-  std::optional<std::string> error;          // why the files did not load
+  std::string address;               // a device's, once its file was read
+  DeferredSettings settings;         // a configuration's, as far as they loaded
+  std::optional<std::string> error;  // why the files did not load
 };
 
 // Reads the position file of entryFile, then a device's address from it or

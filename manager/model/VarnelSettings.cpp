@@ -15,7 +15,11 @@ Setting* VarnelSettings::FindSetting(std::string_view name) const {
 
 void VarnelSettings::LoadConfiguration(const std::string& path) {
   settingsList.Clear();
-  const std::string bytes = ReadWholeFile(path);
+  LoadConfigurationBytes(ReadWholeFile(path));
+}
+
+void VarnelSettings::LoadConfigurationBytes(std::string_view bytes) {
+  settingsList.Clear();
   const std::vector<std::string_view> lines = SplitLines(bytes);
   deviceKind = ConfigurationKind(lines, deviceKind);
   settingsList.Reserve(static_cast<int>(lines.size()));

@@ -22,6 +22,8 @@ class VarnelSettings {
   // error of the first line that does not load; the settings before that
   // line are kept.
   void LoadConfiguration(const std::string& path);
+  // The same from the file's bytes.
+  void LoadConfigurationBytes(std::string_view bytes);
   // Writes only when fromDevice is true. CR, LF and zero bytes in a text
   // are written escaped (%0D, %0A, %00) so that every line loads back. The
   // file is replaced atomically, and the version it replaces is kept in the

@@ -21,10 +21,7 @@
 #include "VarnelSettings.h"
 
 EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host, const std::string& name, bool isDevice)
-    : MovableIcon(ownerPanel, host),
-      entryHost_(host),
-      settings_(std::make_unique<VarnelSettings>()),
-      isDevice_(isDevice) {
+    : MovableIcon(ownerPanel, host), entryHost_(host), isDevice_(isDevice) {
   // A click takes the focus on the picture only (see mousePressEvent).
   setFocusPolicy(Qt::TabFocus);
   SetEntryName(name);
@@ -114,7 +111,7 @@ void EntryIcon::SaveEntry() {
     if (device.ReadString(kDeviceSection, kAddressKey, "") != address_)
       device.WriteString(kDeviceSection, kAddressKey, address_);
   } else {
-    settings_->SaveConfiguration(EntryFileName());
+    settings_.SaveConfiguration(EntryFileName());
   }
   changed_ = false;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DeferredSettings.h"
 #include "EntryIconHost.h"
 #include "MovableIcon.h"
 #include "VarnelTransfer.h"
@@ -27,7 +28,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   // TransferEntry
   const std::string& EntryName() const override { return MovableIcon::EntryName(); }
   const std::string& Address() const override { return address_; }
-  VarnelSettings& Settings() override { return *settings_; }
+  VarnelSettings& Settings() override { return settings_.Get(); }
   bool IsDevice() const override { return isDevice_; }
   bool IsNew() const override { return isNew_; }
   void SetIsNew(bool isNew) override { isNew_ = isNew; }
@@ -100,7 +101,7 @@ class EntryIcon : public MovableIcon, public TransferEntry {
 
   EntryIconHost& entryHost_;
   bool deleted_ = false;
-  std::unique_ptr<VarnelSettings> settings_;
+  DeferredSettings settings_;
   std::unique_ptr<ProfileFile> deviceFile_;
   std::unique_ptr<ProfileFile> positionFile_;
   const bool isDevice_;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
+#include "ConfigurationFile.h"
+#include "DeferredSettings.h"
 #include "ModelTestSupport.h"
+#include "StringList.h"
 
 namespace {
 
@@ -265,6 +271,98 @@ TEST(FindSetting, FirstMatchIgnoringCase) {
   EXPECT_EQ(record.FindSetting("mode")->value, "first");
   EXPECT_EQ(record.FindSetting("")->value, "empty");
   EXPECT_EQ(record.FindSetting("Mod"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::string_literals;
+
+// Settings loaded through DeferredSettings are what an eager load of the
+// same file gives: the same settings and kind, the same error raised at the
+// load with the settings before the bad line kept.
+TEST(DeferredSettings, LoadAsAnEagerLoadDoes) {
+  TemporaryFolder folder;
+  const std::string file = (folder / "Office.Configuration").string();
+  const std::string files[] = {
+      "Device=2\r\nA=1\r\n",
+      ElevenLinesAfter("Device=2"),
+      ElevenLinesAfter("old=x"),
+      "a%3Db=x%7Cy+z%0D%0A|T%3D=%25\r\n",
+      "a%=1\r\nb=x%|y\r\n",  // a "%" before a separator loads as a zero byte
+      "A=\r\nB=|\r\nC=v||x=1\r\n",
+      "a=1\r\nb=\0\r\nc=3\r\n"s,
+      "",
+      "Device=1\r\na=1\r\nbroken\r\nc=3\r\n",
+      ElevenLinesAfter("Device=two"),
+      "a=1\r\nb=%4\r\n",
+      "a=1\r\nb=x|y=%G1\r\n",
+  };
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes);
+    WriteBytes(file, bytes);
+    VarnelSettings eager;
+    std::string eagerError;
+    try {
+      eager.LoadConfiguration(file);
+    } catch (const VarnelError& e) {
+      eagerError = e.what();
+    }
+    DeferredSettings deferred;
+    std::string deferredError;
+    try {
+      deferred.LoadConfiguration(file);
+    } catch (const VarnelError& e) {
+      deferredError = e.what();
+    }
+    EXPECT_EQ(deferredError, eagerError);
+    EXPECT_EQ(Describe(deferred.Get().settingsList), Describe(eager.settingsList));
+    EXPECT_EQ(deferred.Get().deviceKind, eager.deviceKind);
+    EXPECT_FALSE(deferred.Get().fromDevice);
+  }
+}
+
+TEST(DeferredSettings, KeepTheBytesReadAtTheLoad) {
+  TemporaryFolder folder;
+  const std::string file = (folder / "Office.Configuration").string();
+  WriteBytes(file, "A=1\r\n");
+  DeferredSettings settings;
+  settings.LoadConfiguration(file);
+  WriteBytes(file, "B=2\r\n");
+  EXPECT_EQ(Describe(settings.Get().settingsList), "A=1\n");
+}
+
+TEST(DeferredSettings, AMissingFileRaisesAtTheLoad) {
+  TemporaryFolder folder;
+  const std::string file = (folder / "Gone.Configuration").string();
+  DeferredSettings settings;
+  EXPECT_THROW(settings.LoadConfiguration(file), VarnelError);
+  EXPECT_EQ(Describe(settings.Get().settingsList), "");
+}
+
+struct QuickLookCase {
+  const char* what;
+  std::string bytes;
+  bool clean;
+};
+
+TEST(LoadsWithoutError, SaysTrueOnlyOfLinesThatLoad) {
+  const QuickLookCase cases[] = {
+      {"plain lines", "Device=2\r\nA=1\r\nB=x|a=1|b=2\r\n", true},
+      {"escapes", "a%3Db=x%7c%0D|T=%25\r\n", true},
+      {"no lines", "", true},
+      {"a line without =", "A=1\r\nbroken\r\n", false},
+      {"escape cut short", "a=%4", false},
+      {"bad escape", "a=%G1", false},
+      {"escape before a separator, which loads", "a%=1\r\n", false},
+      {"long file whose kind is no integer", ElevenLinesAfter("Device=two"), false},
+      {"short file whose kind is no integer", "Device=two\r\nA=1\r\n", true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string_view> lines = SplitLines(c.bytes);
+    EXPECT_EQ(LoadsWithoutError(lines), c.clean) << c.what;
+  }
 }
 
 }  // namespace

@@ -36,13 +36,12 @@ TEST_P(EntryContentTable, PlaceAddressSettingsAndError) {
   if (c.entryBytes) WriteBytes(entryFile, c.entryBytes);
   if (c.positionBytes) WriteBytes(entryFile + ".Ini", c.positionBytes);
   const bool isDevice = std::string(c.entryFile).ends_with(".Device");
-  const EntryContent content = ReadEntryContent(entryFile, isDevice);
+  EntryContent content = ReadEntryContent(entryFile, isDevice);
   EXPECT_EQ(content.placed, c.placed);
   EXPECT_EQ(content.left, c.left);
   EXPECT_EQ(content.top, c.top);
   EXPECT_EQ(content.address, c.address);
-  ASSERT_NE(content.settings, nullptr);
-  EXPECT_EQ(Describe(content.settings->settingsList), c.settings);
+  EXPECT_EQ(Describe(content.settings.Get().settingsList), c.settings);
   ASSERT_EQ(content.error.has_value(), c.error.has_value());
   if (c.error) {
     EXPECT_EQ(content.error->substr(0, c.error->size()), *c.error);
@@ -107,7 +106,7 @@ TEST(EntryContentReader, ContentsInListOrderWithTheirErrors) {
   }
   EntryContentReader reader(files);
   ASSERT_EQ(reader.Entries().size(), 300u);
-  const std::vector<EntryContent> contents = reader.Contents();
+  std::vector<EntryContent> contents = reader.Contents();
   ASSERT_EQ(contents.size(), 300u);
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE(i);
@@ -120,7 +119,7 @@ TEST(EntryContentReader, ContentsInListOrderWithTheirErrors) {
       EXPECT_EQ(contents[i].error->substr(0, 16), "Cannot open file");
     } else {
       EXPECT_FALSE(contents[i].error.has_value());
-      EXPECT_EQ(Describe(contents[i].settings->settingsList), "Name=n" + std::to_string(i) + "\n");
+      EXPECT_EQ(Describe(contents[i].settings.Get().settingsList), "Name=n" + std::to_string(i) + "\n");
     }
   }
 }
