@@ -14,10 +14,10 @@
 #include "EntryIcon.h"
 
 class AboutBox;
-struct EntryFile;
 class ConfigurationDetailsDialog;
 class DeviceDetailsDialog;
 class EntryContentReader;
+struct EntryFile;
 class GradientButton;
 class GradientPanel;
 class HelpDialog;

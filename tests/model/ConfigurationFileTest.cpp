@@ -279,6 +279,17 @@ namespace {
 
 using namespace std::string_literals;
 
+// What the load raised; empty when it raised nothing.
+template <typename Load>
+std::string ErrorOf(Load load) {
+  try {
+    load();
+  } catch (const VarnelError& error) {
+    return error.what();
+  }
+  return {};
+}
+
 // Settings loaded through DeferredSettings are what an eager load of the
 // same file gives: the same settings and kind, the same error raised at the
 // load with the settings before the bad line kept.
@@ -303,20 +314,9 @@ TEST(DeferredSettings, LoadAsAnEagerLoadDoes) {
     SCOPED_TRACE(bytes);
     WriteBytes(file, bytes);
     VarnelSettings eager;
-    std::string eagerError;
-    try {
-      eager.LoadConfiguration(file);
-    } catch (const VarnelError& e) {
-      eagerError = e.what();
-    }
+    const std::string eagerError = ErrorOf([&] { eager.LoadConfiguration(file); });
     DeferredSettings deferred;
-    std::string deferredError;
-    try {
-      deferred.LoadConfiguration(file);
-    } catch (const VarnelError& e) {
-      deferredError = e.what();
-    }
-    EXPECT_EQ(deferredError, eagerError);
+    EXPECT_EQ(ErrorOf([&] { deferred.LoadConfiguration(file); }), eagerError);
     EXPECT_EQ(Describe(deferred.Get().settingsList), Describe(eager.settingsList));
     EXPECT_EQ(deferred.Get().deviceKind, eager.deviceKind);
     EXPECT_FALSE(deferred.Get().fromDevice);
