@@ -21,10 +21,9 @@
 #include "VarnelSettings.h"
 
 EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host, const std::string& name, bool isDevice)
-    : MovableIcon(ownerPanel, host), entryHost_(host), isDevice_(isDevice) {
+    : MovableIcon(ownerPanel, host, name), entryHost_(host), isDevice_(isDevice) {
   // A click takes the focus on the picture only (see mousePressEvent).
   setFocusPolicy(Qt::TabFocus);
-  SetEntryName(name);
   UpdateAccessibleName();
   UpdateAccessibleDescription();
 }

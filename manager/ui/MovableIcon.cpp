@@ -20,8 +20,12 @@ bool Overlap(const Area& a, const Area& b) {
 
 }  // namespace
 
-MovableIcon::MovableIcon(QWidget* ownerPanel, IconHost& host)
-    : QWidget(ownerPanel), host_(host), picture_(host.IconPicture()) {
+MovableIcon::MovableIcon(QWidget* ownerPanel, IconHost& host, const std::string& name)
+    : QWidget(ownerPanel),
+      host_(host),
+      picture_(host.IconPicture()),
+      entryName_(name),
+      caption_(TextFromBytes(name), host.CaptionFont()) {
   setGeometry(40, 240, kIconWidth, kIconHeight + kCaptionHeight);
   UpdateShape();
 }

@@ -27,8 +27,8 @@ class MovableIcon : public QWidget {
   static constexpr int kCaptionHeight = 13;
   static constexpr int kCaptionPixelSize = 11;
 
-  // The icon joins ownerPanel at once.
-  MovableIcon(QWidget* ownerPanel, IconHost& host);
+  // The icon joins ownerPanel at once, with name as its caption.
+  MovableIcon(QWidget* ownerPanel, IconHost& host, const std::string& name = {});
   ~MovableIcon() override;
 
   const std::string& EntryName() const { return entryName_; }
