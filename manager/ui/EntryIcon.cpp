@@ -1,5 +1,6 @@
 #include "EntryIcon.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "AccessibleEntryIcon.h"
 #include "CompareWith.h"
 #include "ConfigurationDetailsDialog.h"
 #include "ConfigurationHistory.h"
@@ -24,8 +26,7 @@ EntryIcon::EntryIcon(QWidget* ownerPanel, EntryIconHost& host, const std::string
     : MovableIcon(ownerPanel, host, name), entryHost_(host), isDevice_(isDevice) {
   // A click takes the focus on the picture only (see mousePressEvent).
   setFocusPolicy(Qt::TabFocus);
-  UpdateAccessibleName();
-  UpdateAccessibleDescription();
+  AccessibleEntryIcon::Install();
 }
 
 EntryIcon::~EntryIcon() {
@@ -40,18 +41,13 @@ EntryIcon::~EntryIcon() {
 void EntryIcon::SetAddress(const std::string& address) {
   address_ = address;
   changed_ = true;
-  UpdateAccessibleDescription();
+  TellAccessibility(QAccessible::DescriptionChanged);
 }
 
-// "Configuration Office", "Device Lobby" with its address as description.
-// Each change is an accessibility event: they are set when they change.
-void EntryIcon::UpdateAccessibleName() {
-  setAccessibleName((isDevice_ ? QStringLiteral("Device ") : QStringLiteral("Configuration ")) +
-                    TextFromBytes(EntryName()));
-}
-
-void EntryIcon::UpdateAccessibleDescription() {
-  if (isDevice_) setAccessibleDescription(QStringLiteral("Address ") + TextFromBytes(address_));
+// The texts themselves are read from the icon (AccessibleEntryIcon).
+void EntryIcon::TellAccessibility(QAccessible::Event change) {
+  QAccessibleEvent event(this, change);
+  QAccessible::updateAccessibility(&event);
 }
 
 std::string EntryIcon::EntryFileName() const {
@@ -86,14 +82,10 @@ void EntryIcon::StartNew() {
 
 void EntryIcon::LoadEntry(EntryContent content) {
   if (content.placed) move(content.left, content.top);
-  if (isDevice_) {
-    if (content.address != address_) {
-      address_ = std::move(content.address);
-      UpdateAccessibleDescription();
-    }
-  } else {
+  if (isDevice_)
+    address_ = std::move(content.address);
+  else
     settings_ = std::move(content.settings);
-  }
   if (!content.error) changed_ = false;
 }
 
@@ -247,7 +239,7 @@ void EntryIcon::RenameEntry(const std::string& newName) {
   const std::string oldFile = EntryFileName();
   const std::string oldName = EntryName();
   SetEntryName(newName);
-  UpdateAccessibleName();
+  TellAccessibility(QAccessible::NameChanged);
   if (!isDevice_) ConfigurationHistory(".").Rename(oldName, newName);
   changed_ = true;
   // A missing file (a device that never had an address) is simply left alone.

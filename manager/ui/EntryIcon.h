@@ -3,6 +3,7 @@
 // deletion and the drop rules between icons that start the transfers.
 #pragma once
 
+#include <QAccessible>
 #include <memory>
 #include <string>
 
@@ -90,8 +91,8 @@ class EntryIcon : public MovableIcon, public TransferEntry {
   void AddCopyFromDeviceAction(QMenu& menu);
   void AddWriteToDeviceAction(QMenu& menu);
   void AddDeleteAction(QMenu& menu);
-  void UpdateAccessibleName();
-  void UpdateAccessibleDescription();
+  // A change of the texts AccessibleEntryIcon reads.
+  void TellAccessibility(QAccessible::Event change);
   void EditConfigurationDetails();
   void EditDeviceDetails();
   ProfileFile& PositionFile();

@@ -43,7 +43,7 @@ QString FocusName() {
   QWidget* focus = QApplication::focusWidget();
   if (!focus) return QStringLiteral("(none)");
   if (auto* button = qobject_cast<QAbstractButton*>(focus)) return button->text();
-  return focus->accessibleName();
+  return AccessibleText(focus, QAccessible::Name);
 }
 
 // The menu of the icon that has the focus, an item by its mnemonic, then

@@ -422,6 +422,8 @@ TEST_F(MainWindowTest, DeviceDetailsNewAddressIsWrittenAtTheEndAndEscapeChangesN
     icon->EditDetails();
     EXPECT_EQ(icon->Address(), "127.0.8.2:8080");
     EXPECT_EQ(icon->EntryName(), "Desk");
+    EXPECT_EQ(AccessibleText(icon, QAccessible::Name), u"Device Desk"_s);
+    EXPECT_EQ(AccessibleText(icon, QAccessible::Description), u"Address 127.0.8.2:8080"_s);
     EXPECT_EQ(ProfileFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.1") << "written at the end";
   }
   EXPECT_EQ(ProfileFile("Desk.Device").ReadString("Device", "IP", ""), "127.0.8.2:8080");

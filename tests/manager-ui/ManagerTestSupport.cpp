@@ -85,3 +85,8 @@ std::vector<std::string> FolderListing() {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+QString AccessibleText(QWidget* widget, QAccessible::Text text) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  return accessible ? accessible->text(text) : QStringLiteral("(no interface)");
+}

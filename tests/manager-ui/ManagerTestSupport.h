@@ -2,6 +2,7 @@
 // the modal dialog driver, mouse drags, and small file helpers.
 #pragma once
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -36,6 +37,9 @@ ModalDialogDriver::Act PressKey(Qt::Key key);
 
 // Creates the main window in the working folder and shows it.
 std::unique_ptr<MainWindow> OpenMainWindow();
+
+// What assistive technology reads of the widget.
+QString AccessibleText(QWidget* widget, QAccessible::Text text);
 
 // A left-button drag with real mouse events from a point of one widget to a
 // point of another (both in the same window).

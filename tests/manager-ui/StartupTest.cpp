@@ -46,7 +46,9 @@ TEST(Startup, BadConfigurationsAreNamedEverythingElseLoadsAndTheBadFilesAreNever
     }
     ASSERT_NE(IconNamed(window->devicePanel, "d"), nullptr) << "devices load after a bad configuration";
     EXPECT_EQ(IconNamed(window->devicePanel, "d")->Address(), "127.0.8.1:9");
-    EXPECT_EQ(IconNamed(window->devicePanel, "d")->accessibleDescription(), u"Address 127.0.8.1:9"_s);
+    EXPECT_EQ(AccessibleText(IconNamed(window->devicePanel, "d"), QAccessible::Name), u"Device d"_s);
+    EXPECT_EQ(AccessibleText(IconNamed(window->devicePanel, "d"), QAccessible::Description), u"Address 127.0.8.1:9"_s);
+    EXPECT_EQ(AccessibleText(IconNamed(window->configurationPanel, "a"), QAccessible::Name), u"Configuration a"_s);
     ASSERT_NE(IconNamed(window->configurationPanel, "e"), nullptr);
     EXPECT_TRUE(IconNamed(window->configurationPanel, "e")->LoadFailed());
     EXPECT_TRUE(window->isVisible());
