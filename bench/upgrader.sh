@@ -40,7 +40,7 @@ done
 image=$(sed -n 's/^KIV_TARGET_IMAGE:FILEPATH=//p' "$build/CMakeCache.txt")
 [ -n "$image" ] || image=$build/upgrader/images/sample-target.bin
 [ -f "$image" ] || { echo "upgrader bench: no image at $image" >&2; exit 1; }
-runs=${UPGRADER_BENCH_RUNS:-5}
+runs=${UPGRADER_BENCH_RUNS:-9}
 wait_s=${UPGRADER_BENCH_WAIT_S:-10}
 
 work=$(mktemp -d /tmp/upgrader-bench-XXXXXX)

@@ -44,9 +44,9 @@ class QtUpgradeUi : public QObject, public UpgradeUi {
   // Smooth to the eye, and a small share of the GUI thread's time.
   static constexpr std::chrono::milliseconds kProgressUpdateInterval{30};
   // Of a bar that moves on its own. Each frame costs the GUI thread about
-  // 0.4 ms (timer, repaint, sending the pixels to the X server): ten frames a
-  // second keep a waiting window at about half a percent of a core.
-  static constexpr std::chrono::milliseconds kAnimationFrame{100};
+  // 0.4 ms (timer, repaint, sending the pixels to the X server): eight frames
+  // a second keep a waiting window well under half a percent of a core.
+  static constexpr std::chrono::milliseconds kAnimationFrame{125};
   static constexpr int kAnimationPixels = 2;
 
   // Create on the GUI thread.
