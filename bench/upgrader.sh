@@ -7,9 +7,11 @@
 # 1. Upload: the image the build carries (scripts/bench builds with 32 MiB),
 #    from the device's "upgrade begin" to its "upgrade received" (kiv-sim's
 #    log, bench/upgrader/LogSpan.py), against tftp-bench-server serving the
-#    same file to the same client (kiv-sim told to fetch from it), runs
-#    interleaved. Prints
-#      upgrade_upload_vs_bare_server: <median of the program / median bare>
+#    same file to the same client (kiv-sim told to fetch from it), in pairs
+#    run back to back. Prints
+#      upgrade_upload_vs_bare_server: <the median of the pairs' ratios>
+#    (a ratio per pair: the machine's speed drifts by tens of percent within
+#    a minute here, and a pair's two runs see the same speed).
 # 2. Waits: the program's CPU time (all threads, /proc/PID/task/*/schedstat)
 #    and wake-ups (voluntary context switches) over 10 s in each wait window:
 #    "Connecting with KIV@" with a device that never answers, the wait for the
@@ -195,7 +197,8 @@ program_ms=$(median <"$work/program.ms")
 bare_ms=$(median <"$work/bare.ms")
 echo "upgrade_upload_ms_program: $program_ms"
 echo "upgrade_upload_ms_bare_server: $bare_ms"
-awk -v a="$program_ms" -v b="$bare_ms" 'BEGIN { printf "upgrade_upload_vs_bare_server: %.3f\n", a / b }'
+paste "$work/program.ms" "$work/bare.ms" | awk '{ print $1 / $2 }' | median |
+  awk '{ printf "upgrade_upload_vs_bare_server: %.3f\n", $1 }'
 
 # --- 2. the wait windows ---------------------------------------------------
 # A device that takes the request and never answers.
