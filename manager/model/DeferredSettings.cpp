@@ -14,20 +14,19 @@ DeferredSettings::~DeferredSettings() = default;
 DeferredSettings::DeferredSettings(DeferredSettings&&) noexcept = default;
 DeferredSettings& DeferredSettings::operator=(DeferredSettings&&) noexcept = default;
 
+// A reload keeps to the eager load: the kind a short file gives depends on
+// the settings before it. A fresh load that fails to read leaves no
+// settings, which read as the empty list.
 void DeferredSettings::LoadConfiguration(const std::string& path) {
-  unparsed_.reset();
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (...) {
-    Get().settingsList.Clear();
-    throw;
-  }
-  if (LoadsWithoutError(SplitLines(bytes)) && !settings_) {
-    unparsed_ = std::move(bytes);
+  if (settings_ || unparsed_) {
+    Get().LoadConfiguration(path);
     return;
   }
-  Get().LoadConfigurationBytes(bytes);
+  std::string bytes = ReadWholeFile(path);
+  if (LoadsWithoutError(SplitLines(bytes)))
+    unparsed_ = std::move(bytes);
+  else
+    Get().LoadConfigurationBytes(bytes);
 }
 
 VarnelSettings& DeferredSettings::Get() {
